@@ -1,0 +1,45 @@
+#pragma once
+// Listener lists per event type. Listeners of one type run in the order they were
+// added; adding one that is already there changes nothing and keeps its place; a
+// dispatch runs the listeners it started with, skipping any removed meanwhile, and a
+// listener that removes itself finishes its call.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "event.hpp"
+#include "listener.hpp"
+
+namespace player {
+
+class EventDispatcher {
+public:
+    EventDispatcher() = default;
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+    virtual ~EventDispatcher() = default;
+
+    void addEventListener(const std::string& type, Listener listener);
+    void removeEventListener(const std::string& type, const Listener& listener);
+    bool hasEventListener(const std::string& type) const;
+    // Names of the listeners of one type, in calling order.
+    std::vector<std::string> listenerNames(const std::string& type) const;
+    std::size_t listenerCount(const std::string& type) const;
+
+    // Calls this object's listeners of the event's type with the event. A ScriptError
+    // thrown by a listener ends that listener's call only; the others still run.
+    void dispatchEvent(Event& event);
+
+private:
+    struct Registration {
+        Listener listener;
+        bool removed = false;
+    };
+    // Shared so that a dispatch in progress keeps the registrations it started with
+    // and sees removals made during it.
+    std::map<std::string, std::vector<std::shared_ptr<Registration>>, std::less<>> listeners_;
+};
+
+}  // namespace player

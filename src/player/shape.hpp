@@ -1,0 +1,60 @@
+#pragma once
+// Vector drawing and bitmaps: the leaves of the display list.
+
+#include <memory>
+#include <vector>
+
+#include "definitions.hpp"
+#include "display_object.hpp"
+
+namespace player {
+
+// A path flattened to polylines (quadratic curves cut into short lines), kept for hit
+// tests and bounds. Built once per shape definition.
+struct FlattenedPath {
+    std::vector<std::vector<Point>> contours;  // each closed implicitly
+    bool filled = false;
+    double lineWidth = 0.0;  // 0 when the path is not stroked
+};
+
+struct FlattenedShape {
+    std::vector<FlattenedPath> paths;
+    std::optional<Rectangle> fillBounds;  // around every contour, strokes not counted
+};
+
+FlattenedShape flatten(const ShapeDef& shape);
+// Even-odd test against the filled contours of one path, and a distance test against
+// its stroke.
+bool pathContains(const FlattenedPath& path, Point p);
+
+class Shape : public DisplayObject {
+public:
+    Shape(Player& player, std::shared_ptr<const ShapeDef> def, std::shared_ptr<const FlattenedShape> flat)
+        : DisplayObject(player, DisplayKind::Shape), def_(std::move(def)), flat_(std::move(flat)) {}
+
+    const ShapeDef& definition() const { return *def_; }
+    const FlattenedShape& flattened() const { return *flat_; }
+
+    std::optional<Rectangle> boundsThrough(const Matrix& toTarget) const override;
+    bool containsLocalPoint(Point local) const override;
+
+private:
+    std::shared_ptr<const ShapeDef> def_;
+    std::shared_ptr<const FlattenedShape> flat_;
+};
+
+class Bitmap : public DisplayObject {
+public:
+    Bitmap(Player& player, std::shared_ptr<const BitmapDef> def)
+        : DisplayObject(player, DisplayKind::Bitmap), def_(std::move(def)) {}
+
+    const BitmapDef& definition() const { return *def_; }
+
+    std::optional<Rectangle> boundsThrough(const Matrix& toTarget) const override;
+    bool containsLocalPoint(Point local) const override;  // its whole box
+
+private:
+    std::shared_ptr<const BitmapDef> def_;
+};
+
+}  // namespace player
