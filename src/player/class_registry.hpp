@@ -21,14 +21,14 @@ using ClassFactory =
 using DefinitionRoutine = std::function<ClassFactory()>;
 
 class ClassRegistry {
-public:
+  public:
     void declare(std::string qualifiedName, DefinitionRoutine routine);
     // Defines the class on its first look-up; null for a name nobody declared.
     const ClassFactory* lookUp(const std::string& qualifiedName);
     bool isDefined(const std::string& qualifiedName) const;
     int definitionCount(const std::string& qualifiedName) const;  // 0 or 1
 
-private:
+  private:
     struct Entry {
         DefinitionRoutine routine;
         std::optional<ClassFactory> factory;

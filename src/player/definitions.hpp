@@ -46,9 +46,9 @@ struct FillStyle {
     std::vector<GradientStop> stops;  // gradients
     Point from;                       // linear gradient: ratio 0 at `from`, 1 at `to`
     Point to;
-    Point center;                     // radial gradient: ratio 0 at `center`, 1 at `radius`
+    Point center;  // radial gradient: ratio 0 at `center`, 1 at `radius`
     double radius = 0.0;
-    CharacterId bitmap = 0;           // Bitmap: the bitmap character, drawn through `bitmapMatrix`
+    CharacterId bitmap = 0;  // Bitmap: the bitmap character, drawn through `bitmapMatrix`
     Matrix bitmapMatrix;
 };
 
@@ -158,7 +158,7 @@ struct PlaceTag {
     std::optional<CharacterId> character;
     std::optional<std::string> name;
     std::optional<Matrix> matrix;
-    std::optional<double> alpha;  // multiplier, 0 to 1
+    std::optional<double> alpha;   // multiplier, 0 to 1
     std::optional<int> clipDepth;  // the object masks the depths above it up to this one
 };
 
@@ -188,7 +188,8 @@ struct ClipDef {
     int frameCount() const { return static_cast<int>(frames.size()); }
 };
 
-using CharacterDef = std::variant<ShapeDef, BitmapDef, StaticTextDef, EditTextDef, ButtonDef, ClipDef, SoundDef>;
+using CharacterDef =
+    std::variant<ShapeDef, BitmapDef, StaticTextDef, EditTextDef, ButtonDef, ClipDef, SoundDef>;
 
 struct MovieDef {
     double width = 320.0;  // stage, pixels
@@ -198,7 +199,7 @@ struct MovieDef {
     std::uint32_t bytesTotal = 0;  // the movie's length, as the loader reports it
     std::vector<FontDef> fonts;
     std::map<CharacterId, CharacterDef> characters;  // every character but the main timeline
-    ClipDef mainTimeline;                             // character 0
+    ClipDef mainTimeline;                            // character 0
 
     const CharacterDef* find(CharacterId id) const {
         auto it = characters.find(id);

@@ -18,10 +18,19 @@ class DisplayObjectContainer;
 class Player;
 class Stage;
 
-enum class DisplayKind : std::uint8_t { Shape, Bitmap, StaticText, TextField, Button, Sprite, MovieClip, Stage };
+enum class DisplayKind : std::uint8_t {
+    Shape,
+    Bitmap,
+    StaticText,
+    TextField,
+    Button,
+    Sprite,
+    MovieClip,
+    Stage
+};
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     DisplayObject(Player& player, DisplayKind kind) : player_(&player), kind_(kind) {}
     ~DisplayObject() override = default;
 
@@ -58,7 +67,10 @@ public:
     // Takes the matrix; its translation is cut to twips.
     void setMatrix(const Matrix& m);
     const Matrix& inverseMatrix() const;  // identity when the matrix has no inverse
-    bool hasInverse() const { return hasInverse_; }
+    bool hasInverse() const {
+        (void)inverseMatrix();
+        return hasInverse_;
+    }
 
     // From this object's coordinates to the stage's (or the top of its holder chain).
     Matrix concatenatedMatrix() const;
@@ -97,7 +109,10 @@ public:
     const std::optional<TimelineOrigin>& timelineOrigin() const { return origin_; }
     void setTimelineOrigin(TimelineOrigin origin) { origin_ = origin; }
 
-private:
+  protected:
+    void callListener(const Listener& listener, Event& event) override;
+
+  private:
     Player* player_;
     DisplayKind kind_;
     std::string name_;

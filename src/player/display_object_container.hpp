@@ -11,7 +11,7 @@
 namespace player {
 
 class DisplayObjectContainer : public DisplayObject {
-public:
+  public:
     using DisplayObject::DisplayObject;
 
     // Children from the bottom up.
@@ -31,14 +31,15 @@ public:
     virtual void childPlaced(DisplayObject& /*child*/) {}
     virtual void childRemoved(DisplayObject& /*child*/) {}
 
-private:
+  private:
     std::map<int, DisplayObjectPtr> children_;
 };
 
 // A container with no timeline.
 class Sprite : public DisplayObjectContainer {
-public:
-    explicit Sprite(Player& player, DisplayKind kind = DisplayKind::Sprite) : DisplayObjectContainer(player, kind) {}
+  public:
+    explicit Sprite(Player& player, DisplayKind kind = DisplayKind::Sprite)
+        : DisplayObjectContainer(player, kind) {}
 };
 
 }  // namespace player

@@ -9,19 +9,19 @@
 namespace player {
 
 class ScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Raised on bad arguments, such as an odd count given to addFrameScript or an unknown frame label.
 class ArgumentError : public ScriptError {
-public:
+  public:
     using ScriptError::ScriptError;
 };
 
 // Raised when a script uses a null object reference.
 class TypeError : public ScriptError {
-public:
+  public:
     using ScriptError::ScriptError;
 };
 

@@ -8,7 +8,7 @@ namespace player {
 class EventDispatcher;
 
 class Event {
-public:
+  public:
     static constexpr const char* ENTER_FRAME = "enterFrame";
 
     explicit Event(std::string type, bool bubbles = false) : type_(std::move(type)), bubbles_(bubbles) {}
@@ -23,7 +23,7 @@ public:
     void setTarget(EventDispatcher* target) { target_ = target; }
     void setCurrentTarget(EventDispatcher* current) { currentTarget_ = current; }
 
-private:
+  private:
     std::string type_;
     bool bubbles_;
     EventDispatcher* target_ = nullptr;
@@ -31,7 +31,7 @@ private:
 };
 
 class MouseEvent : public Event {
-public:
+  public:
     static constexpr const char* CLICK = "click";
     static constexpr const char* MOUSE_DOWN = "mouseDown";
     static constexpr const char* MOUSE_UP = "mouseUp";
@@ -42,7 +42,7 @@ public:
     double stageX() const { return stageX_; }
     double stageY() const { return stageY_; }
 
-private:
+  private:
     double stageX_;
     double stageY_;
 };

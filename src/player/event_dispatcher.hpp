@@ -15,7 +15,7 @@
 namespace player {
 
 class EventDispatcher {
-public:
+  public:
     EventDispatcher() = default;
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -32,7 +32,12 @@ public:
     // thrown by a listener ends that listener's call only; the others still run.
     void dispatchEvent(Event& event);
 
-private:
+  protected:
+    // Makes one listener call; display objects route it through their player so that
+    // failed calls are counted.
+    virtual void callListener(const Listener& listener, Event& event);
+
+  private:
     struct Registration {
         Listener listener;
         bool removed = false;

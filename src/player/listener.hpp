@@ -14,7 +14,7 @@
 namespace player {
 
 class Listener {
-public:
+  public:
     using Call = std::function<void(Event&)>;
 
     // Listeners built by bindListener are equal when object and method are; `name`
@@ -35,7 +35,7 @@ public:
         return l.object_ == r.object_ && l.methodType_ == r.methodType_ && l.methodBytes_ == r.methodBytes_;
     }
 
-private:
+  private:
     const void* object_;
     std::type_index methodType_;
     std::array<unsigned char, 16> methodBytes_;

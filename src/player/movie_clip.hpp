@@ -33,7 +33,7 @@ FrameScript bindFrameScript(Object* object, void (Object::*method)(), std::strin
 using FrameScriptArg = std::variant<int, FrameScript>;
 
 class MovieClip : public Sprite {
-public:
+  public:
     MovieClip(Player& player, std::shared_ptr<const ClipDef> def, CharacterId character);
 
     const ClipDef& definition() const { return *def_; }
@@ -89,9 +89,23 @@ public:
     void runQueuedScript();
     bool scriptQueued() const { return scriptQueued_; }
 
-private:
+  private:
     void moveTo(int frame);  // the display-list work of a jump or a step
     int frameOfLabel(std::string_view label) const;
+    // A jump made by a script: moves, then runs what the move made due.
+    void jumpTo(int frame, bool playAfterwards);
+    // Plays one frame's tags forward: its links first, then its placements, removals
+    // and (when asked) sounds in stored order.
+    void applyFrame(int frame, bool withSounds);
+    void startSoundsOf(int frame);
+    // Makes the display list the one `frame` shows, keeping the objects whose placement
+    // is still the same.
+    void rebuildTo(int frame);
+    void placeNew(const PlaceTag& tag, int frame);
+    void modifyAt(const PlaceTag& tag);
+    void removeFromTimeline(int depth);
+    void setStandingFields(DisplayObject& object, const PlaceTag& tag);
+    void bindName(const std::string& name, const DisplayObjectPtr& object);
 
     std::shared_ptr<const ClipDef> def_;
     CharacterId character_;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@
 namespace player {
 
 class Player {
-public:
+  public:
     // The player shares the movie; the clock belongs to the front end and outlives the player.
     Player(std::shared_ptr<const MovieDef> movie, ClassRegistry classes, const Clock& clock);
     Player(const Player&) = delete;
@@ -65,7 +66,9 @@ public:
 
     // ---- used by the display objects ------------------------------------------------------
     // Makes a new display object for a character, its class's when a link names one
-    // (the C++ object only: construct() runs later). Null for an unknown character.
+    // (the C++ object only: construct() runs later). Null for an unknown character, a
+    // sound, the main timeline (character 0, which only start() makes) and a character
+    // that would hold itself without end.
     DisplayObjectPtr instantiate(CharacterId character);
     // Records a link made by a playing frame; defines the class on its first look-up.
     void link(CharacterId character, const std::string& className);
@@ -77,7 +80,7 @@ public:
     // How many script calls ended on an error (for tests and traces).
     int scriptErrors() const { return scriptErrors_; }
 
-private:
+  private:
     std::shared_ptr<const MovieDef> movie_;
     ClassRegistry classes_;
     const Clock* clock_;
@@ -90,6 +93,16 @@ private:
     // Definitions shared by every instance of a character, made on first use.
     std::map<CharacterId, std::shared_ptr<const FlattenedShape>> flattened_;
     int scriptErrors_ = 0;
+    // How deep jumps made by frame scripts nest inside each other right now.
+    int jumpNesting_ = 0;
+    // Characters that hold themselves, on their first frame or in a button state, and
+    // would be built without end; the player never makes them.
+    std::set<CharacterId> selfContaining_;
+
+    MovieClipPtr makeClip(CharacterId character, std::shared_ptr<const ClipDef> def);
+    DisplayObjectPtr makeButton(const std::shared_ptr<const ButtonDef>& def);
+    void constructAll(DisplayObject& subtree);
+    void runQueuedScripts(DisplayObject& subtree);
 };
 
 }  // namespace player

@@ -18,7 +18,7 @@ class Stage;
 class LinkOpener;
 
 class PointerInput {
-public:
+  public:
     explicit PointerInput(Stage& stage) : stage_(&stage) {}
 
     void down(int finger, double x, double y);
@@ -28,7 +28,7 @@ public:
 
     void setLinkOpener(LinkOpener* opener) { linkOpener_ = opener; }
 
-private:
+  private:
     Stage* stage_;
     LinkOpener* linkOpener_ = nullptr;
     std::set<int> fingersDown_;

@@ -13,6 +13,7 @@ namespace player {
 // tests and bounds. Built once per shape definition.
 struct FlattenedPath {
     std::vector<std::vector<Point>> contours;  // each closed implicitly
+    std::vector<Rectangle> contourBounds;      // one per contour, so hit tests skip far contours
     bool filled = false;
     double lineWidth = 0.0;  // 0 when the path is not stroked
 };
@@ -20,6 +21,8 @@ struct FlattenedPath {
 struct FlattenedShape {
     std::vector<FlattenedPath> paths;
     std::optional<Rectangle> fillBounds;  // around every contour, strokes not counted
+    std::optional<Rectangle> hitBounds;   // around everything a hit test can find, strokes included
+    std::vector<Point> fillHull;          // convex hull of the filled contours, for turned bounds
 };
 
 FlattenedShape flatten(const ShapeDef& shape);
@@ -28,7 +31,7 @@ FlattenedShape flatten(const ShapeDef& shape);
 bool pathContains(const FlattenedPath& path, Point p);
 
 class Shape : public DisplayObject {
-public:
+  public:
     Shape(Player& player, std::shared_ptr<const ShapeDef> def, std::shared_ptr<const FlattenedShape> flat)
         : DisplayObject(player, DisplayKind::Shape), def_(std::move(def)), flat_(std::move(flat)) {}
 
@@ -38,13 +41,13 @@ public:
     std::optional<Rectangle> boundsThrough(const Matrix& toTarget) const override;
     bool containsLocalPoint(Point local) const override;
 
-private:
+  private:
     std::shared_ptr<const ShapeDef> def_;
     std::shared_ptr<const FlattenedShape> flat_;
 };
 
 class Bitmap : public DisplayObject {
-public:
+  public:
     Bitmap(Player& player, std::shared_ptr<const BitmapDef> def)
         : DisplayObject(player, DisplayKind::Bitmap), def_(std::move(def)) {}
 
@@ -53,7 +56,7 @@ public:
     std::optional<Rectangle> boundsThrough(const Matrix& toTarget) const override;
     bool containsLocalPoint(Point local) const override;  // its whole box
 
-private:
+  private:
     std::shared_ptr<const BitmapDef> def_;
 };
 

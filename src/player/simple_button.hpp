@@ -13,7 +13,7 @@ namespace player {
 enum class ButtonState : std::uint8_t { Up, Over, Down };
 
 class SimpleButton : public DisplayObject {
-public:
+  public:
     // The states are built by the player from the records (see Player::instantiate).
     SimpleButton(Player& player, std::shared_ptr<const ButtonDef> def, DisplayObjectPtr upState,
                  DisplayObjectPtr overState, DisplayObjectPtr downState, DisplayObjectPtr hitTestState);
@@ -37,7 +37,7 @@ public:
     std::optional<Rectangle> boundsThrough(const Matrix& toTarget) const override;
     bool containsLocalPoint(Point local) const override;
 
-private:
+  private:
     std::shared_ptr<const ButtonDef> def_;
     DisplayObjectPtr up_, over_, down_, hit_;
     ButtonState state_ = ButtonState::Up;

@@ -8,14 +8,14 @@
 namespace player {
 
 class SoundSink {
-public:
+  public:
     virtual ~SoundSink() = default;
     // Starts one more instance of an event sound; instances already playing go on.
     virtual void startSound(const SoundDef& sound) = 0;
 };
 
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     virtual void openLink(const std::string& url, const std::string& target) = 0;
 };

@@ -15,7 +15,7 @@ struct LoaderInfo {
 };
 
 class Stage : public DisplayObjectContainer {
-public:
+  public:
     Stage(Player& player, double width, double height)
         : DisplayObjectContainer(player, DisplayKind::Stage), width_(width), height_(height) {}
 
@@ -24,7 +24,7 @@ public:
     LoaderInfo& loaderInfo() { return loaderInfo_; }
     const LoaderInfo& loaderInfo() const { return loaderInfo_; }
 
-private:
+  private:
     double width_;
     double height_;
     LoaderInfo loaderInfo_;

@@ -10,7 +10,7 @@
 namespace player {
 
 class StaticText : public DisplayObject {
-public:
+  public:
     StaticText(Player& player, std::shared_ptr<const StaticTextDef> def)
         : DisplayObject(player, DisplayKind::StaticText), def_(std::move(def)) {}
 
@@ -19,12 +19,12 @@ public:
     std::optional<Rectangle> boundsThrough(const Matrix& toTarget) const override;  // its bounds box
     bool containsLocalPoint(Point local) const override;                            // inside its bounds box
 
-private:
+  private:
     std::shared_ptr<const StaticTextDef> def_;
 };
 
 class TextField : public DisplayObject {
-public:
+  public:
     TextField(Player& player, std::shared_ptr<const EditTextDef> def);
 
     const EditTextDef& definition() const { return *def_; }
@@ -43,7 +43,7 @@ public:
     std::optional<Rectangle> boundsThrough(const Matrix& toTarget) const override;  // its box
     bool containsLocalPoint(Point local) const override;                            // inside its box
 
-private:
+  private:
     std::shared_ptr<const EditTextDef> def_;
     std::vector<Paragraph> paragraphs_;
 };

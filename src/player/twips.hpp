@@ -29,6 +29,8 @@ inline Twips pixelsToTwips(double pixels) {
     return static_cast<Twips>(std::trunc(scaled));
 }
 
-constexpr double twipsToPixels(Twips twips) { return static_cast<double>(twips) / kTwipsPerPixel; }
+constexpr double twipsToPixels(Twips twips) {
+    return static_cast<double>(twips) / kTwipsPerPixel;
+}
 
 }  // namespace player

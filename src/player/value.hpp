@@ -9,8 +9,8 @@
 namespace player {
 
 class Value {
-public:
-    Value() = default;  // undefined
+  public:
+    Value() = default;                         // undefined
     Value(double number) : number_(number) {}  // NOLINT: a number is a value, as in the script language
 
     static Value undefined() { return {}; }
@@ -26,7 +26,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     std::optional<double> number_;
 };
 

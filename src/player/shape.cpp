@@ -1,0 +1,242 @@
+#include "shape.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace player {
+
+namespace {
+
+// Quadratic curves are cut into enough lines that no point of the curve lies further
+// than this from them, in the shape's own pixels.
+constexpr double kFlatteningTolerance = 0.05;
+constexpr int kMaxCurvePieces = 1024;
+
+int curvePieces(Point from, Point control, Point to) {
+    // The chord of a piece of parameter length h strays at most h² |p0 - 2c + p2| / 4.
+    const double ddx = from.x - 2.0 * control.x + to.x;
+    const double ddy = from.y - 2.0 * control.y + to.y;
+    const double pieces = std::ceil(std::sqrt(std::hypot(ddx, ddy) / (4.0 * kFlatteningTolerance)));
+    if (!(pieces >= 1.0)) {
+        return 1;
+    }
+    return pieces >= kMaxCurvePieces ? kMaxCurvePieces : static_cast<int>(pieces);
+}
+
+Rectangle boundsOf(const std::vector<Point>& points) {
+    Rectangle box = rectangleAround(points.front());
+    for (const Point& p : points) {
+        box = extendedTo(box, p);
+    }
+    return box;
+}
+
+Rectangle grown(Rectangle r, double by) {
+    return {r.x - by, r.y - by, r.width + 2.0 * by, r.height + 2.0 * by};
+}
+
+double cross(Point o, Point a, Point b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+std::vector<Point> convexHull(std::vector<Point> points) {
+    std::sort(points.begin(), points.end(),
+              [](Point l, Point r) { return l.x < r.x || (l.x == r.x && l.y < r.y); });
+    if (points.size() < 3) {
+        return points;
+    }
+    std::vector<Point> hull(2 * points.size());
+    std::size_t k = 0;
+    for (const Point& p : points) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0.0) {
+            --k;
+        }
+        hull[k++] = p;
+    }
+    const std::size_t lowerSize = k + 1;
+    for (auto it = points.rbegin() + 1; it != points.rend(); ++it) {
+        while (k >= lowerSize && cross(hull[k - 2], hull[k - 1], *it) <= 0.0) {
+            --k;
+        }
+        hull[k++] = *it;
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+bool evenOddInside(const FlattenedPath& path, Point p) {
+    const bool boxed = path.contourBounds.size() == path.contours.size();
+    bool inside = false;
+    for (std::size_t i = 0; i < path.contours.size(); ++i) {
+        if (boxed) {
+            const Rectangle& box = path.contourBounds[i];
+            // A ray towards +x crosses nothing of a contour beside or beyond it.
+            if (p.y < box.y || p.y > box.bottom() || p.x > box.right()) {
+                continue;
+            }
+        }
+        const auto& contour = path.contours[i];
+        const std::size_t count = contour.size();
+        for (std::size_t j = 0, previous = count - 1; j < count; previous = j++) {
+            const Point& a = contour[j];
+            const Point& b = contour[previous];
+            if ((a.y > p.y) != (b.y > p.y)) {
+                const double crossingX = a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y);
+                if (p.x < crossingX) {
+                    inside = !inside;
+                }
+            }
+        }
+    }
+    return inside;
+}
+
+bool nearSegment(Point p, Point a, Point b, double radiusSquared) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    double t = 0.0;
+    if (lengthSquared > 0.0) {
+        t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0);
+    }
+    const double ex = a.x + t * dx - p.x;
+    const double ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey <= radiusSquared;
+}
+
+bool onStroke(const FlattenedPath& path, Point p) {
+    const double half = path.lineWidth / 2.0;
+    const bool boxed = path.contourBounds.size() == path.contours.size();
+    for (std::size_t i = 0; i < path.contours.size(); ++i) {
+        if (boxed && !grown(path.contourBounds[i], half).contains(p)) {
+            continue;
+        }
+        const auto& contour = path.contours[i];
+        if (contour.size() == 1 && nearSegment(p, contour[0], contour[0], half * half)) {
+            return true;
+        }
+        for (std::size_t j = 1; j < contour.size(); ++j) {
+            if (nearSegment(p, contour[j - 1], contour[j], half * half)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+FlattenedShape flatten(const ShapeDef& shape) {
+    FlattenedShape flat;
+    std::vector<Point> filledPoints;
+    for (const ShapePath& path : shape.paths) {
+        FlattenedPath out;
+        out.filled = path.fill.has_value();
+        if (path.line && path.line->width > 0.0 && std::isfinite(path.line->width)) {
+            out.lineWidth = path.line->width;
+        }
+        std::vector<Point> contour;
+        Point pen;  // a path that starts without a move starts at the origin
+        auto closeContour = [&] {
+            if (!contour.empty()) {
+                out.contours.push_back(std::move(contour));
+            }
+            contour.clear();
+        };
+        for (const PathSegment& segment : path.segments) {
+            switch (segment.kind) {
+                case PathSegment::Kind::MoveTo:
+                    closeContour();
+                    contour.push_back(segment.to);
+                    break;
+                case PathSegment::Kind::LineTo:
+                    if (contour.empty()) {
+                        contour.push_back(pen);
+                    }
+                    contour.push_back(segment.to);
+                    break;
+                case PathSegment::Kind::CurveTo: {
+                    if (contour.empty()) {
+                        contour.push_back(pen);
+                    }
+                    const int pieces = curvePieces(pen, segment.control, segment.to);
+                    for (int k = 1; k < pieces; ++k) {
+                        const double t = static_cast<double>(k) / pieces;
+                        const double u = 1.0 - t;
+                        contour.push_back(
+                            {u * u * pen.x + 2.0 * u * t * segment.control.x + t * t * segment.to.x,
+                             u * u * pen.y + 2.0 * u * t * segment.control.y + t * t * segment.to.y});
+                    }
+                    contour.push_back(segment.to);
+                    break;
+                }
+            }
+            pen = segment.to;
+        }
+        closeContour();
+        if (!out.filled && out.lineWidth == 0.0) {
+            continue;  // draws nothing and is hit nowhere
+        }
+        for (const auto& points : out.contours) {
+            const Rectangle box = boundsOf(points);
+            out.contourBounds.push_back(box);
+            flat.hitBounds = unite(flat.hitBounds, grown(box, out.lineWidth / 2.0));
+            if (out.filled) {
+                flat.fillBounds = unite(flat.fillBounds, box);
+                filledPoints.insert(filledPoints.end(), points.begin(), points.end());
+            }
+        }
+        flat.paths.push_back(std::move(out));
+    }
+    flat.fillHull = convexHull(std::move(filledPoints));
+    return flat;
+}
+
+bool pathContains(const FlattenedPath& path, Point p) {
+    if (path.filled && evenOddInside(path, p)) {
+        return true;
+    }
+    return path.lineWidth > 0.0 && onStroke(path, p);
+}
+
+std::optional<Rectangle> Shape::boundsThrough(const Matrix& toTarget) const {
+    const FlattenedShape& flat = *flat_;
+    if (!flat.fillBounds) {
+        return std::nullopt;
+    }
+    // Scaling and moving keep the box's corners on the drawing's extremes; a turn
+    // needs the outline itself.
+    if ((toTarget.b == 0.0 && toTarget.c == 0.0) || flat.fillHull.empty()) {
+        return transformBounds(toTarget, *flat.fillBounds);
+    }
+    Rectangle box = rectangleAround(transformPoint(toTarget, flat.fillHull.front()));
+    for (const Point& p : flat.fillHull) {
+        box = extendedTo(box, transformPoint(toTarget, p));
+    }
+    return box;
+}
+
+bool Shape::containsLocalPoint(Point local) const {
+    const FlattenedShape& flat = *flat_;
+    if (!flat.hitBounds || !flat.hitBounds->contains(local)) {
+        return false;
+    }
+    return std::any_of(flat.paths.begin(), flat.paths.end(),
+                       [&](const FlattenedPath& path) { return pathContains(path, local); });
+}
+
+std::optional<Rectangle> Bitmap::boundsThrough(const Matrix& toTarget) const {
+    if (def_->width <= 0 || def_->height <= 0) {
+        return std::nullopt;
+    }
+    return transformBounds(toTarget,
+                           {0.0, 0.0, static_cast<double>(def_->width), static_cast<double>(def_->height)});
+}
+
+bool Bitmap::containsLocalPoint(Point local) const {
+    return def_->width > 0 && def_->height > 0 &&
+           Rectangle{0.0, 0.0, static_cast<double>(def_->width), static_cast<double>(def_->height)}.contains(
+               local);
+}
+
+}  // namespace player
