@@ -11,14 +11,6 @@ constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
 constexpr Microseconds kLatest = std::numeric_limits<Microseconds>::max();
 constexpr Microseconds kEarliest = std::numeric_limits<Microseconds>::min();
 
-std::int64_t floorDivide(std::int64_t numerator, std::int64_t denominator) {
-    std::int64_t quotient = numerator / denominator;
-    if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) {
-        --quotient;
-    }
-    return quotient;
-}
-
 Microseconds saturated(long double value) {
     if (std::isnan(value)) {
         return 0;
@@ -43,8 +35,12 @@ Microseconds VirtualClock::timeOfLoop(std::int64_t loop) const {
     constexpr double kLargestExactRate = 1e12;
     if (frameRate_ == std::floor(frameRate_) && frameRate_ <= kLargestExactRate) {
         const auto rate = static_cast<std::int64_t>(frameRate_);
-        const std::int64_t wholeSeconds = floorDivide(loop, rate);
-        const std::int64_t remainder = loop - wholeSeconds * rate;  // 0 to rate - 1
+        std::int64_t wholeSeconds = loop / rate;
+        std::int64_t remainder = loop % rate;
+        if (remainder < 0) {  // floor, also for loops before the start
+            --wholeSeconds;
+            remainder += rate;
+        }
         const std::int64_t fraction = remainder * kMicrosecondsPerSecond / rate;
         if (wholeSeconds > (kLatest - fraction) / kMicrosecondsPerSecond) {
             return kLatest;

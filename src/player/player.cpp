@@ -167,10 +167,15 @@ void Player::runConstructorsAndScripts(DisplayObject& subtree) {
     if (jumpNesting_ >= kMaxJumpNesting) {
         throw ScriptError("Frame scripts jump inside each other too deeply");
     }
-    ++jumpNesting_;
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    } nesting(jumpNesting_);
     constructAll(subtree);
     runQueuedScripts(subtree);
-    --jumpNesting_;
 }
 
 void Player::constructAll(DisplayObject& subtree) {

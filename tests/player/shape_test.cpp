@@ -1,0 +1,114 @@
+#include "player/shape.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "test_movie.hpp"
+
+namespace player {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+using testing::rectangleShape;
+
+ShapePath ringPath() {
+    // Two contours of one path: the inner one cuts a hole.
+    ShapePath path = rectangleShape(0, 0, 100, 100).paths[0];
+    const ShapePath inner = rectangleShape(25, 25, 50, 50).paths[0];
+    path.segments.insert(path.segments.end(), inner.segments.begin(), inner.segments.end());
+    return path;
+}
+
+TEST(Flatten, EvenOddCutsHolesWithinOnePath) {
+    const FlattenedShape flat = flatten(ShapeDef{{ringPath()}});
+    ASSERT_EQ(flat.paths.size(), 1u);
+    EXPECT_EQ(flat.paths[0].contours.size(), 2u);
+    EXPECT_TRUE(pathContains(flat.paths[0], {10, 10}));
+    EXPECT_FALSE(pathContains(flat.paths[0], {50, 50}));
+    EXPECT_TRUE(pathContains(flat.paths[0], {80, 50}));
+    EXPECT_FALSE(pathContains(flat.paths[0], {150, 50}));
+    EXPECT_FALSE(pathContains(flat.paths[0], {50, -1}));
+}
+
+TEST(Flatten, SeparatePathsAddUp) {
+    // Overlapping areas of two paths are both filled: even-odd counts within a path only.
+    ShapeDef shape;
+    shape.paths = {rectangleShape(0, 0, 60, 60).paths[0], rectangleShape(40, 40, 60, 60).paths[0]};
+    const FlattenedShape flat = flatten(shape);
+    const auto inAny = [&](Point p) {
+        return pathContains(flat.paths[0], p) || pathContains(flat.paths[1], p);
+    };
+    EXPECT_TRUE(inAny({50, 50}));
+    EXPECT_TRUE(inAny({10, 10}));
+    EXPECT_TRUE(inAny({90, 90}));
+    EXPECT_FALSE(inAny({90, 10}));
+}
+
+TEST(Flatten, OpenContoursCloseThemselvesAndPathsStartAtTheOrigin) {
+    ShapePath triangle;
+    triangle.fill = FillStyle{};
+    triangle.segments = {{PathSegment::Kind::LineTo, {10, 0}, {}}, {PathSegment::Kind::LineTo, {0, 10}, {}}};
+    const FlattenedShape flat = flatten(ShapeDef{{triangle}});
+    EXPECT_TRUE(pathContains(flat.paths[0], {2, 2}));
+    EXPECT_FALSE(pathContains(flat.paths[0], {8, 8}));
+    ASSERT_TRUE(flat.fillBounds);
+    EXPECT_DOUBLE_EQ(flat.fillBounds->width, 10);
+}
+
+TEST(Flatten, CurvesStayWithinAHairOfTheTrueCurve) {
+    // The quadratic from (0,0) through (50,100) to (100,0) peaks at (50,50).
+    ShapePath arch;
+    arch.fill = FillStyle{};
+    arch.segments = {{PathSegment::Kind::MoveTo, {0, 0}, {}},
+                     {PathSegment::Kind::CurveTo, {100, 0}, {50, 100}}};
+    const FlattenedShape flat = flatten(ShapeDef{{arch}});
+    EXPECT_TRUE(pathContains(flat.paths[0], {50, 49.94}));
+    EXPECT_FALSE(pathContains(flat.paths[0], {50, 50.01}));
+    for (double t = 0.05; t < 1.0; t += 0.05) {
+        const double x = 100 * t * t + 2 * 50 * t * (1 - t);
+        const double y = 2 * 100 * t * (1 - t);
+        EXPECT_TRUE(pathContains(flat.paths[0], {x, y - 0.06})) << t;
+        EXPECT_FALSE(pathContains(flat.paths[0], {x, y + 0.01})) << t;
+    }
+    EXPECT_NEAR(flat.fillBounds->height, 50, 1e-9);
+}
+
+TEST(Flatten, StrokesAreHitWithinHalfTheirWidthButAreNotBounds) {
+    ShapePath line;
+    line.line = LineStyle{4.0, {}};
+    line.segments = {{PathSegment::Kind::MoveTo, {0, 0}, {}}, {PathSegment::Kind::LineTo, {100, 0}, {}}};
+    ShapeDef shape;
+    shape.paths = {line, rectangleShape(200, 200, 10, 10).paths[0]};
+    const FlattenedShape flat = flatten(shape);
+    EXPECT_TRUE(pathContains(flat.paths[0], {50, 1.9}));
+    EXPECT_TRUE(pathContains(flat.paths[0], {101.5, 0}));
+    EXPECT_FALSE(pathContains(flat.paths[0], {50, 2.1}));
+    EXPECT_FALSE(pathContains(flat.paths[0], {103, 0}));
+    ASSERT_TRUE(flat.fillBounds);
+    EXPECT_DOUBLE_EQ(flat.fillBounds->x, 200);
+    EXPECT_DOUBLE_EQ(flat.fillBounds->width, 10);
+}
+
+TEST(Flatten, NothingFilledMeansNoBounds) {
+    EXPECT_FALSE(flatten(ShapeDef{}).fillBounds);
+    ShapePath empty;
+    empty.fill = FillStyle{};
+    EXPECT_FALSE(flatten(ShapeDef{{empty}}).fillBounds);
+}
+
+TEST(Flatten, BrokenCoordinatesAreSafe) {
+    ShapePath path;
+    path.fill = FillStyle{};
+    path.segments = {{PathSegment::Kind::MoveTo, {0, 0}, {}},
+                     {PathSegment::Kind::CurveTo, {std::nan(""), 1e308}, {kInfinity, -1e308}},
+                     {PathSegment::Kind::LineTo, {10, 10}, {}}};
+    const FlattenedShape flat = flatten(ShapeDef{{path}});
+    EXPECT_FALSE(pathContains(flat.paths[0], {std::nan(""), 0}));
+    (void)pathContains(flat.paths[0], {5, 5});
+}
+
+}  // namespace
+}  // namespace player
