@@ -1,0 +1,70 @@
+#pragma once
+// What the command line asks for: the window (no options, or only --scale, --mute and
+// --content), a headless run, the probe, or the help text.
+//
+//   tambelorina [--scale S] [--mute] [--content DIR_OR_FILE]
+//   tambelorina --headless --frames N [--input FILE] [--trace FILE] [--shot K:FILE.png]...
+//               [--scale S] [--content DIR_OR_FILE]
+//   tambelorina probe X Y [X Y]... [--content DIR_OR_FILE]
+//   tambelorina --help
+//
+// An option's value follows it as the next word or after "=" (--frames=300). On a bad
+// command line parsing gives one line naming the option and what is wrong with it.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "player/geometry.hpp"
+
+namespace app {
+
+// Beyond this many loops a headless run is surely a typing error (ten million loops
+// are almost five days of play).
+constexpr std::int64_t kMaxFrames = 10'000'000;
+constexpr double kMaxScale = 16.0;
+
+struct ShotRequest {
+    std::int64_t loop = 0;
+    std::filesystem::path file;
+};
+
+struct WindowCommand {
+    std::optional<std::filesystem::path> content;
+    double scale = 0.0;  // 0: fit the screen
+    bool mute = false;
+};
+
+struct HeadlessCommand {
+    std::optional<std::filesystem::path> content;
+    std::int64_t frames = 0;  // the loops after start-up: loops 0 to frames are run
+    std::optional<std::filesystem::path> input;
+    std::optional<std::filesystem::path> trace;  // "-" is the standard output
+    std::vector<ShotRequest> shots;              // in the order given
+    double scale = 1.0;
+};
+
+struct ProbeCommand {
+    std::optional<std::filesystem::path> content;
+    std::vector<player::Point> points;
+};
+
+struct HelpCommand {};
+
+using Command = std::variant<WindowCommand, HeadlessCommand, ProbeCommand, HelpCommand>;
+
+struct CommandLineError {
+    std::string message;  // e.g. `--frames: "ten" is not a whole number`
+};
+
+// `args` are the words after the program's name.
+std::variant<Command, CommandLineError> parseCommandLine(std::span<const std::string_view> args);
+
+std::string usageText();
+
+}  // namespace app

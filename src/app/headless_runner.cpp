@@ -1,0 +1,148 @@
+#include "app/headless_runner.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "app/input_script.hpp"
+#include "app/loop_state.hpp"
+#include "app/recording_sound_sink.hpp"
+#include "app/session.hpp"
+#include "app/trace_format.hpp"
+#include "player/clock.hpp"
+#include "render/png_file.hpp"
+#include "render/stage_renderer.hpp"
+
+namespace app {
+
+namespace {
+
+void deliver(player::Player& player, const ScriptedTouch& touch) {
+    switch (touch.action) {
+        case PointerAction::Down:
+            player.pointerDown(touch.finger, touch.x, touch.y);
+            break;
+        case PointerAction::Move:
+            player.pointerMove(touch.finger, touch.x, touch.y);
+            break;
+        case PointerAction::Up:
+            player.pointerUp(touch.finger, touch.x, touch.y);
+            break;
+    }
+}
+
+// Draws the stage once for all the shots of one loop. The renderer is made on the
+// first shot, so that runs without shots never load fonts.
+class ShotTaker {
+  public:
+    ShotTaker(const player::MovieDef& movie, std::vector<ShotRequest> shots, double scale)
+        : movie_(&movie), shots_(std::move(shots)), scale_(scale) {
+        std::stable_sort(shots_.begin(), shots_.end(),
+                         [](const ShotRequest& l, const ShotRequest& r) { return l.loop < r.loop; });
+    }
+
+    // Writes the shots of this loop; false when one of them could not be written.
+    bool takeShotsOf(std::int64_t loop, const player::Stage& stage, std::ostream& errors) {
+        if (next_ >= shots_.size() || shots_[next_].loop != loop) {
+            return true;
+        }
+        if (!renderer_) {
+            renderer_ = std::make_unique<render::StageRenderer>(*movie_);
+        }
+        const render::Image image = render::renderStage(*renderer_, stage, scale_);
+        bool allWritten = true;
+        for (; next_ < shots_.size() && shots_[next_].loop == loop; ++next_) {
+            const std::string failure = render::writePng(image, shots_[next_].file);
+            if (!failure.empty()) {
+                errors << "tambelorina: --shot " << loop << ":" << shots_[next_].file.string() << ": "
+                       << failure << "\n";
+                allWritten = false;
+            }
+        }
+        return allWritten;
+    }
+
+  private:
+    const player::MovieDef* movie_;
+    std::vector<ShotRequest> shots_;
+    double scale_;
+    std::size_t next_ = 0;
+    std::unique_ptr<render::StageRenderer> renderer_;
+};
+
+}  // namespace
+
+int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostream& errors) {
+    InputScript script;
+    if (command.input) {
+        auto read = readInputScript(*command.input, command.frames);
+        if (auto* error = std::get_if<InputScriptError>(&read)) {
+            errors << error->message << "\n";
+            return 2;
+        }
+        script = std::get<InputScript>(std::move(read));
+    }
+
+    auto loaded = loadGameMovie(command.content);
+    if (auto* error = std::get_if<std::string>(&loaded)) {
+        errors << *error << "\n";
+        return 2;
+    }
+    const auto movie = std::get<std::shared_ptr<const player::MovieDef>>(std::move(loaded));
+
+    std::ofstream traceFile;
+    std::ostream* trace = nullptr;
+    if (command.trace) {
+        if (*command.trace == "-") {
+            trace = &output;
+        } else {
+            traceFile.open(*command.trace, std::ios::binary | std::ios::trunc);
+            if (!traceFile) {
+                errors << "tambelorina: --trace: cannot write " << command.trace->string() << ": "
+                       << std::strerror(errno) << "\n";
+                return 2;
+            }
+            trace = &traceFile;
+        }
+    }
+
+    player::VirtualClock clock(movie->frameRate);
+    const std::unique_ptr<player::Player> player = makeGamePlayer(movie, clock);
+    RecordingSoundSink sounds;
+    player->setSoundSink(&sounds);
+    ShotTaker shots(*movie, command.shots, command.scale);
+
+    bool allShotsWritten = true;
+    auto touch = script.touches.cbegin();
+    for (std::int64_t loop = 0; loop <= command.frames; ++loop) {
+        clock.setLoop(loop);
+        if (loop == 0) {
+            player->start();
+        } else {
+            player->runLoop();
+        }
+        allShotsWritten = shots.takeShotsOf(loop, player->stage(), errors) && allShotsWritten;
+        if (trace != nullptr) {
+            *trace << formatTraceLine(captureLoopState(*player, loop, sounds.takeStarted())) << '\n';
+        } else {
+            sounds.takeStarted();
+        }
+        for (; touch != script.touches.cend() && touch->loop == loop; ++touch) {
+            deliver(*player, *touch);
+        }
+    }
+
+    if (trace != nullptr) {
+        trace->flush();
+        if (!*trace) {
+            errors << "tambelorina: --trace: could not write all of " << command.trace->string() << "\n";
+            return 2;
+        }
+    }
+    return allShotsWritten ? 0 : 2;
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+// The window front end: plays the game in an SDL2 window with touch, mouse and sound,
+// pacing the frame loop on the wall clock until the window is closed.
+
+#include <filesystem>
+
+namespace app {
+
+struct WindowOptions {
+    std::filesystem::path content;  // the movie file; main has already resolved folders and the default
+    double scale = 0.0;             // 0: fit the screen
+    bool mute = false;
+};
+
+// Load the movie with loadGameMovie(options.content) and make the player with
+// makeGamePlayer (session.hpp). Returns the program's exit status: 0 when the window was closed, 2 when the
+// movie could not be loaded (its message on stderr), 1 when the window or audio could not be opened (SDL's
+// message on stderr).
+int runWindow(const WindowOptions& options);
+
+}  // namespace app

@@ -1,0 +1,118 @@
+#include "app/input_script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_run.hpp"
+
+namespace {
+
+using app::InputScript;
+using app::InputScriptError;
+using app::PointerAction;
+
+TEST(InputScript, ReadsEventsWithCommentsBlankLinesAndFingers) {
+    const std::string text =
+        "# press play\n"
+        "\n"
+        "300 down 109 364   # on JUGAR\r\n"
+        "  300\tup 109.5 -3.25e1 finger=0\n"
+        "301 move 1e2 0 finger=7\n"
+        "   # the end";
+    auto parsed = app::parseInputScript(text, "script.txt", 302);
+    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed)) << std::get<InputScriptError>(parsed).message;
+    const auto& touches = std::get<InputScript>(parsed).touches;
+    ASSERT_EQ(touches.size(), 3u);
+    EXPECT_EQ(touches[0].loop, 300);
+    EXPECT_EQ(touches[0].action, PointerAction::Down);
+    EXPECT_EQ(touches[0].x, 109.0);
+    EXPECT_EQ(touches[0].y, 364.0);
+    EXPECT_EQ(touches[0].finger, 0);
+    EXPECT_EQ(touches[0].line, 3);
+    EXPECT_EQ(touches[1].action, PointerAction::Up);
+    EXPECT_EQ(touches[1].x, 109.5);
+    EXPECT_EQ(touches[1].y, -32.5);
+    EXPECT_EQ(touches[2].action, PointerAction::Move);
+    EXPECT_EQ(touches[2].x, 100.0);
+    EXPECT_EQ(touches[2].finger, 7);
+}
+
+TEST(InputScript, OrdersEventsByLoopKeepingTheFileOrderWithinALoop) {
+    auto parsed = app::parseInputScript("5 down 1 1\n2 down 2 2\n5 up 3 3\n2 up 4 4\n", "s", 10);
+    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed));
+    const auto& touches = std::get<InputScript>(parsed).touches;
+    ASSERT_EQ(touches.size(), 4u);
+    EXPECT_EQ(touches[0].line, 2);
+    EXPECT_EQ(touches[1].line, 4);
+    EXPECT_EQ(touches[2].line, 1);
+    EXPECT_EQ(touches[3].line, 3);
+}
+
+TEST(InputScript, AnEmptyScriptHasNoEvents) {
+    auto parsed = app::parseInputScript("", "s", 0);
+    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed));
+    EXPECT_TRUE(std::get<InputScript>(parsed).touches.empty());
+}
+
+struct BadScript {
+    std::string text;
+    std::string message;
+};
+
+class BadScripts : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(BadScripts, NameTheFileTheLineAndTheReason) {
+    auto parsed = app::parseInputScript(GetParam().text, "in.txt", 10);
+    ASSERT_TRUE(std::holds_alternative<InputScriptError>(parsed));
+    EXPECT_EQ(std::get<InputScriptError>(parsed).message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputScript, BadScripts,
+    ::testing::Values(
+        BadScript{"1 down 1 1\n2 press 1 1\n",
+                  "in.txt:2: unknown action \"press\" (expected down, move or up)"},
+        BadScript{"\n\n1 down 1\n", "in.txt:3: expected LOOP down|move|up X Y [finger=F], got 3 words"},
+        BadScript{"1 down 1 1 finger=0 extra\n",
+                  "in.txt:1: expected LOOP down|move|up X Y [finger=F], got 6 words"},
+        BadScript{"one down 1 1\n", "in.txt:1: loop \"one\" is not a whole number from 0"},
+        BadScript{"-1 down 1 1\n", "in.txt:1: loop \"-1\" is not a whole number from 0"},
+        BadScript{"1.5 down 1 1\n", "in.txt:1: loop \"1.5\" is not a whole number from 0"},
+        BadScript{"11 down 1 1\n", "in.txt:1: loop 11 is after the run's last loop, 10"},
+        BadScript{"99999999999999999999 down 1 1\n",
+                  "in.txt:1: loop \"99999999999999999999\" is not a whole number from 0"},
+        BadScript{"1 down x 1\n", "in.txt:1: x \"x\" is not a finite number"},
+        BadScript{"1 down 1 nan\n", "in.txt:1: y \"nan\" is not a finite number"},
+        BadScript{"1 down inf 1\n", "in.txt:1: x \"inf\" is not a finite number"},
+        BadScript{"1 down 1e999 1\n", "in.txt:1: x \"1e999\" is not a finite number"},
+        BadScript{"1 down 1 1 hand=1\n", "in.txt:1: \"hand=1\" is not finger=F"},
+        BadScript{"1 down 1 1 finger=-1\n",
+                  "in.txt:1: finger \"-1\" is not a whole number from 0 to 2147483647"},
+        BadScript{"1 down 1 1 finger=\n", "in.txt:1: finger \"\" is not a whole number from 0 to 2147483647"},
+        BadScript{"1 down 1 1 finger=3000000000\n",
+                  "in.txt:1: finger \"3000000000\" is not a whole number from 0 to 2147483647"},
+        BadScript{std::string("1 down 1\0 1\n", 12), "in.txt:1: x \"1\\x00\" is not a finite number"}));
+
+TEST(InputScript, AMissingFileIsReportedWithItsName) {
+    auto read = app::readInputScript("/nonexistent/script.txt", 10);
+    ASSERT_TRUE(std::holds_alternative<InputScriptError>(read));
+    EXPECT_EQ(std::get<InputScriptError>(read).message,
+              "/nonexistent/script.txt: cannot read: No such file or directory");
+}
+
+TEST(InputScript, TheRunnerRunsNothingWhenTheScriptIsBad) {
+    app_test::ScratchFolder scratch;
+    const auto script = scratch.write("in.txt", "0 down 1 1\n5 up 1 1\n");
+    const auto trace = scratch.path() / "trace.jsonl";
+    const auto shot = scratch.path() / "shot.png";
+    const auto run = app_test::runTambelorina({"--headless", "--frames", "4", "--input", script.string(),
+                                               "--trace", trace.string(), "--shot", "0:" + shot.string()},
+                                              scratch.path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, script.string() + ":2: loop 5 is after the run's last loop, 4\n");
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+}  // namespace
