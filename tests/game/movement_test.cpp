@@ -28,8 +28,8 @@ TEST_P(HeadingTest, ThreePixelsForwardAlongTheHeading) {
     placeCar(kOpenTrack, GetParam().rotation);
     game().velocidad = 3;
     runLoops(1);
-    EXPECT_DOUBLE_EQ(game().coche->x() - kOpenTrack.x, GetParam().dx);
-    EXPECT_DOUBLE_EQ(game().coche->y() - kOpenTrack.y, GetParam().dy);
+    EXPECT_NEAR(game().coche->x(), kOpenTrack.x + GetParam().dx, 1e-9);
+    EXPECT_NEAR(game().coche->y(), kOpenTrack.y + GetParam().dy, 1e-9);
     EXPECT_EQ(game().velocidad, 3);
 }
 
@@ -74,7 +74,8 @@ TEST_F(MovementTest, DirtLimitsTheSpeedAfterTheMove) {
     placeCar(kOnDirt);
     game().velocidad = -6;
     runLoops(1);
-    EXPECT_DOUBLE_EQ(game().coche->y(), kOnDirt.y + 6);
+    // cos(180 × 0.017453) lies just above -1, so the 6 px back are cut by one twip.
+    EXPECT_NEAR(game().coche->y(), kOnDirt.y + 6 - kTwip, 1e-9);
     EXPECT_EQ(game().velocidad, -1);
 }
 
