@@ -1,0 +1,241 @@
+#include "shape_painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+void addPoint(std::vector<cairo_path_data_t>& data, player::Point p) {
+    cairo_path_data_t point;
+    point.point.x = p.x;
+    point.point.y = p.y;
+    data.push_back(point);
+}
+
+void addHeader(std::vector<cairo_path_data_t>& data, cairo_path_data_type_t type, int length) {
+    cairo_path_data_t header;
+    header.header.type = type;
+    header.header.length = length;
+    data.push_back(header);
+}
+
+std::vector<cairo_path_data_t> cairoPathData(const std::vector<player::PathSegment>& segments) {
+    std::vector<cairo_path_data_t> data;
+    data.reserve(segments.size() * 4 + 2);
+    player::Point current;
+    bool started = false;
+    for (const player::PathSegment& segment : segments) {
+        if (segment.kind == player::PathSegment::Kind::MoveTo) {
+            addHeader(data, CAIRO_PATH_MOVE_TO, 2);
+            addPoint(data, segment.to);
+            current = segment.to;
+            started = true;
+            continue;
+        }
+        if (!started) {
+            // A path that does not begin with a move starts at the shape's origin.
+            addHeader(data, CAIRO_PATH_MOVE_TO, 2);
+            addPoint(data, current);
+            started = true;
+        }
+        if (segment.kind == player::PathSegment::Kind::LineTo) {
+            addHeader(data, CAIRO_PATH_LINE_TO, 2);
+            addPoint(data, segment.to);
+        } else {
+            // The cubic that traces the same quadratic: both control points two thirds
+            // of the way from the ends toward the quadratic's control point.
+            const player::Point c = segment.control;
+            const player::Point to = segment.to;
+            addHeader(data, CAIRO_PATH_CURVE_TO, 4);
+            addPoint(data,
+                     {current.x + 2.0 / 3.0 * (c.x - current.x), current.y + 2.0 / 3.0 * (c.y - current.y)});
+            addPoint(data, {to.x + 2.0 / 3.0 * (c.x - to.x), to.y + 2.0 / 3.0 * (c.y - to.y)});
+            addPoint(data, to);
+        }
+        current = segment.to;
+    }
+    return data;
+}
+
+std::optional<player::Rectangle> pathBounds(const player::ShapePath& path) {
+    std::optional<player::Rectangle> box;
+    const auto include = [&box](player::Point p) {
+        box = box ? player::extendedTo(*box, p) : player::rectangleAround(p);
+    };
+    for (const player::PathSegment& segment : path.segments) {
+        include(segment.to);
+        if (segment.kind == player::PathSegment::Kind::CurveTo) {
+            include(segment.control);
+        }
+    }
+    if (box && path.line) {
+        const double half = std::abs(path.line->width) / 2.0;
+        box = player::Rectangle{box->x - half, box->y - half, box->width + 2 * half, box->height + 2 * half};
+    }
+    return box;
+}
+
+void addStops(cairo_pattern_t* pattern, const std::vector<player::GradientStop>& stops) {
+    for (const player::GradientStop& stop : stops) {
+        cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.ratio, 0.0, 1.0), stop.color.r / 255.0,
+                                          stop.color.g / 255.0, stop.color.b / 255.0, stop.color.a / 255.0);
+    }
+}
+
+// A pattern in error would put the context that takes it in error for good: such a
+// fill draws nothing instead.
+CairoPattern usable(CairoPattern pattern) {
+    if (pattern && cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) {
+        return nullptr;
+    }
+    return pattern;
+}
+
+CairoPattern fillPattern(const player::FillStyle& fill, BitmapPainter& bitmaps) {
+    switch (fill.kind) {
+        case player::FillStyle::Kind::Solid:
+            return nullptr;
+        case player::FillStyle::Kind::LinearGradient: {
+            CairoPattern pattern(cairo_pattern_create_linear(fill.from.x, fill.from.y, fill.to.x, fill.to.y));
+            addStops(pattern.get(), fill.stops);
+            cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+            return usable(std::move(pattern));
+        }
+        case player::FillStyle::Kind::RadialGradient: {
+            if (!(fill.radius >= 0.0)) {
+                return nullptr;
+            }
+            CairoPattern pattern(cairo_pattern_create_radial(fill.center.x, fill.center.y, 0.0, fill.center.x,
+                                                             fill.center.y, fill.radius));
+            addStops(pattern.get(), fill.stops);
+            cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+            return usable(std::move(pattern));
+        }
+        case player::FillStyle::Kind::Bitmap: {
+            cairo_surface_t* surface = bitmaps.surfaceOf(fill.bitmap);
+            const player::Matrix& m = fill.bitmapMatrix;
+            // The pattern's matrix goes from the shape's space to the bitmap's pixels.
+            cairo_matrix_t toBitmap{m.a, m.b, m.c, m.d, m.tx, m.ty};
+            if (surface == nullptr || cairo_matrix_invert(&toBitmap) != CAIRO_STATUS_SUCCESS) {
+                return nullptr;
+            }
+            CairoPattern pattern(cairo_pattern_create_for_surface(surface));
+            cairo_pattern_set_matrix(pattern.get(), &toBitmap);
+            cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+            return usable(std::move(pattern));
+        }
+    }
+    return nullptr;
+}
+
+// Line widths are in the shape's space and scale with it, but never drawn thinner than
+// one device pixel, so that hairlines stay visible when shrunk.
+double lineWidth(double width, const cairo_matrix_t& m) {
+    const double deviceScale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+    return std::max(std::abs(width), 1.0 / deviceScale);
+}
+
+void setColor(cairo_t* cr, player::Rgba color, double alpha) {
+    cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0 * alpha);
+}
+
+}  // namespace
+
+ShapePainter::ShapePainter(const player::MovieDef& movie, BitmapPainter& bitmaps) : bitmaps_(bitmaps) {
+    for (const auto& [id, def] : movie.characters) {
+        if (const auto* shape = std::get_if<player::ShapeDef>(&def)) {
+            shapes_.add(*shape);
+        }
+    }
+}
+
+BuiltShape ShapePainter::build(const player::ShapeDef& def) const {
+    BuiltShape shape;
+    shape.paths.reserve(def.paths.size());
+    for (const player::ShapePath& source : def.paths) {
+        BuiltPath& path = shape.paths.emplace_back();
+        path.data = cairoPathData(source.segments);
+        path.path.status = CAIRO_STATUS_SUCCESS;
+        path.path.data = path.data.data();
+        path.path.num_data = static_cast<int>(path.data.size());
+        path.source = &source;
+        if (source.fill) {
+            path.fillPattern = fillPattern(*source.fill, bitmaps_);
+        }
+        shape.bounds = player::unite(shape.bounds, pathBounds(source));
+    }
+    return shape;
+}
+
+const BuiltShape& ShapePainter::built(const player::ShapeDef& def, BuiltShape& once) {
+    if (const BuiltShape* cached =
+            shapes_.find(def, [this](const player::ShapeDef& d) { return build(d); })) {
+        return *cached;
+    }
+    once = build(def);
+    return once;
+}
+
+void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_matrix_t& matrix, double alpha,
+                         bool coverage) {
+    BuiltShape once;
+    const BuiltShape& shape = built(def, once);
+    cairo_set_matrix(cr, &matrix);
+    for (const BuiltPath& path : shape.paths) {
+        const player::ShapePath& style = *path.source;
+        if (path.path.num_data == 0 || (!style.fill && !style.line)) {
+            continue;
+        }
+        cairo_new_path(cr);
+        cairo_append_path(cr, &path.path);
+        if (style.fill) {
+            const player::FillStyle& fill = *style.fill;
+            if (coverage) {
+                cairo_fill_preserve(cr);
+            } else if (fill.kind == player::FillStyle::Kind::Solid) {
+                setColor(cr, fill.color, alpha);
+                cairo_fill_preserve(cr);
+            } else if (path.fillPattern) {
+                cairo_set_source(cr, path.fillPattern.get());
+                if (alpha >= 1.0) {
+                    cairo_fill_preserve(cr);
+                } else {
+                    cairo_save(cr);
+                    cairo_clip_preserve(cr);
+                    cairo_paint_with_alpha(cr, alpha);
+                    cairo_restore(cr);
+                }
+            }
+        }
+        if (style.line) {
+            cairo_set_line_width(cr, lineWidth(style.line->width, matrix));
+            if (!coverage) {
+                setColor(cr, style.line->color, alpha);
+            }
+            cairo_stroke_preserve(cr);
+        }
+    }
+    cairo_new_path(cr);
+}
+
+bool ShapePainter::clipTo(cairo_t* cr, const player::ShapeDef& def, const cairo_matrix_t& matrix) {
+    BuiltShape once;
+    const BuiltShape& shape = built(def, once);
+    if (shape.paths.size() != 1 || !shape.paths.front().source->fill || shape.paths.front().source->line) {
+        return false;
+    }
+    cairo_set_matrix(cr, &matrix);
+    cairo_new_path(cr);
+    cairo_append_path(cr, &shape.paths.front().path);
+    cairo_clip(cr);
+    return true;
+}
+
+std::optional<player::Rectangle> ShapePainter::bounds(const player::ShapeDef& def) {
+    BuiltShape once;
+    return built(def, once).bounds;
+}
+
+}  // namespace render

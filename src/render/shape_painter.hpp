@@ -1,0 +1,55 @@
+#pragma once
+// Vector shapes. Each shape definition is turned once into cairo paths in the shape's
+// own space (quadratic curves raised to cubics) with its gradient and bitmap fills as
+// patterns; a draw only appends those paths under the object's matrix.
+
+#include <optional>
+#include <vector>
+
+#include "bitmap_painter.hpp"
+#include "cairo_handles.hpp"
+#include "definition_cache.hpp"
+#include "player/definitions.hpp"
+
+namespace render {
+
+struct BuiltPath {
+    std::vector<cairo_path_data_t> data;
+    cairo_path_t path{};              // a view of `data`
+    const player::ShapePath* source;  // fill and line style
+    CairoPattern fillPattern;         // gradient and bitmap fills; null for solid ones or none
+};
+
+struct BuiltShape {
+    std::vector<BuiltPath> paths;
+    // Around every point and control point, strokes included; nothing for an empty shape.
+    std::optional<player::Rectangle> bounds;
+};
+
+class ShapePainter {
+  public:
+    // Keeps a reference to the bitmap painter, which draws bitmap fills.
+    ShapePainter(const player::MovieDef& movie, BitmapPainter& bitmaps);
+
+    // Draws the shape under `matrix`, which must be invertible, with every colour's
+    // alpha multiplied by `alpha`. With `coverage` the filled areas and strokes are drawn
+    // with the current source, whatever their colour.
+    void paint(cairo_t* cr, const player::ShapeDef& def, const cairo_matrix_t& matrix, double alpha,
+               bool coverage);
+
+    // When the shape is a single filled path, clips to it (the way a mask of one shape
+    // masks) and returns true; otherwise changes nothing and returns false.
+    bool clipTo(cairo_t* cr, const player::ShapeDef& def, const cairo_matrix_t& matrix);
+
+    std::optional<player::Rectangle> bounds(const player::ShapeDef& def);
+
+  private:
+    BuiltShape build(const player::ShapeDef& def) const;
+    // The built shape, from the cache or into `once` for a definition of another movie.
+    const BuiltShape& built(const player::ShapeDef& def, BuiltShape& once);
+
+    BitmapPainter& bitmaps_;
+    DefinitionCache<player::ShapeDef, BuiltShape> shapes_;
+};
+
+}  // namespace render

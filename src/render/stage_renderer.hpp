@@ -1,0 +1,65 @@
+#pragma once
+// Draws a stage's display list with cairo at any scale, to any cairo context, to a
+// pixel buffer or to a PNG file.
+//
+// What shows: the background colour over the stage's rectangle, then every visible
+// object bottom-up, nothing outside the stage. An object's alpha multiplies down the
+// tree into the colours of the shapes, bitmaps and texts inside it, as the original's
+// colour transforms do (so the overlapping children of a half-transparent clip show
+// through one another); an object whose alpha comes to 0 is skipped. A child with a
+// clip depth is not drawn: it masks its following siblings up to that depth with the
+// areas it covers, whatever their colour or alpha. A button shows the look of its state.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/definitions.hpp"
+#include "player/stage.hpp"
+
+namespace render {
+
+struct Painters;
+
+class StageRenderer {
+  public:
+    // Resolves the movie's fonts to installed faces through fontconfig (FontDef::standIn
+    // and style); throws std::runtime_error naming the font when a stand-in face is not
+    // installed. Keeps a reference to the movie, which must outlive the renderer; the
+    // drawing forms of its shapes, bitmaps and texts are built on first use and kept.
+    explicit StageRenderer(const player::MovieDef& movie);
+    ~StageRenderer();
+    StageRenderer(const StageRenderer&) = delete;
+    StageRenderer& operator=(const StageRenderer&) = delete;
+
+    // Draws the stage (background colour, then the display list) onto cr, the stage's
+    // (0, 0) at (offsetX, offsetY) device units and one stage pixel = `scale` device
+    // units. Leaves cr's state as it found it. Draws nothing when cr is already in error
+    // or the scale or an offset is not a finite number (the scale also not above 0).
+    // Not for use from two threads at once: the kept drawing forms are shared.
+    void draw(cairo_t* cr, const player::Stage& stage, double scale, double offsetX = 0,
+              double offsetY = 0) const;
+
+  private:
+    std::unique_ptr<Painters> painters_;
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // premultiplied ARGB32, row by row
+};
+
+// The stage at a scale: width = round(stage width × scale), the same for the height.
+// Throws std::invalid_argument when the scale is not a finite number above 0 or the
+// image would not be 1 to 32767 pixels on each side (cairo's limit), and
+// std::runtime_error when cairo cannot make the image.
+Image renderStage(const StageRenderer& renderer, const player::Stage& stage, double scale);
+
+// Writes a PNG; returns an error text naming the path, empty on success.
+std::string writePng(const Image& image, const std::string& path);
+
+}  // namespace render
