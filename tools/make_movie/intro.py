@@ -840,15 +840,15 @@ def intro_backdrop():
 # ---------------------------------------------------------------------------
 # The title screen's backdrop: sky, sun and clouds with the game's name, green
 # hills with a road winding down to a racing road along the foot of the stage,
-# and a red car on it. The middle band (y 184 to 284) is a light panel for the
-# instructions; the play button stands on plain grass; the credits, in white,
-# sit on the dark asphalt to the left of the car.
+# and a red car on it. A light panel (x 8 to 262, y 184 to 284) holds the
+# instructions, a chequered flag flies beside it; the play button stands on
+# plain grass; the credits, in white, sit on the dark asphalt left of the car.
 
 TITLE_BACKDROP_CENTRE = (160.0, 240.0)
 TITLE_NAME = "tambelorina"
 TITLE_NAME_BASELINE = 92.0
 TITLE_NAME_SCALE = 0.78
-PANEL = (8.0, 184.0, 312.0, 284.0)
+PANEL = (8.0, 184.0, 262.0, 284.0)
 ROAD_TOP = 404.0
 
 
@@ -970,6 +970,31 @@ def car_paths(cx, cy):
     return paths
 
 
+def chequered_flag_paths(pole_x, top, bottom):
+    """A flag on a pole, waving to the right; squares of 6 x 6 bent along a wave."""
+    columns, rows, size = 7, 4, 6.0
+
+    def bent(u, v):
+        x = pole_x + 2 + u * size
+        return x, top + 2 + v * size + 2.6 * math.sin(u / columns * 1.8 * math.pi) * (u / columns)
+
+    squares = []
+    for u in range(columns):
+        for v in range(rows):
+            if (u + v) % 2 == 0:
+                squares.append(polygon_path([bent(u, v), bent(u + 1, v), bent(u + 1, v + 1), bent(u, v + 1)]))
+    outline = [bent(u, 0) for u in range(columns + 1)] + [bent(u, rows) for u in range(columns, -1, -1)]
+    pole = traced(stroke_segment(pole_x, top, pole_x, bottom, 1.6), (pole_x - 4, top - 4, pole_x + 4, bottom + 4),
+                  step=0.3, tolerance=0.03)
+    return [
+        filled(ellipse_path(pole_x + 1, bottom, 7, 2), "#00000030"),
+        filled(outline_path(pole), linear((pole_x - 2, 0), (pole_x + 2, 0), (0, "#F2F4F7"), (1, "#8D96A3"))),
+        filled(ellipse_path(pole_x, top - 1, 2.6, 2.6), "#FFD54A", {"width": 1, "color": "#C9961E"}),
+        filled(polygon_path(outline), "#FFFFFF", {"width": 1, "color": "#2A2D33"}),
+        filled(" ".join(squares), "#2A2D33"),
+    ]
+
+
 def title_backdrop():
     kerb_blocks = " ".join(rectangle_path(x, ROAD_TOP - 8, x + 16, ROAD_TOP) for x in range(0, 320, 32))
     paths = [
@@ -990,6 +1015,7 @@ def title_backdrop():
                                                                (1, "#454A52"))),
         filled(" ".join(rectangle_path(x, 472, x + 22, 475) for x in range(6, 320, 44)), "#FFFFFF90"),
         *car_paths(264, 440),
+        *chequered_flag_paths(272, 200, 298),
         filled(rounded_rectangle_path(PANEL[0] + 2, PANEL[1] + 4, PANEL[2] + 2, PANEL[3] + 4, 14), "#00000022"),
         filled(rounded_rectangle_path(*PANEL, 14), linear((0, PANEL[1]), (0, PANEL[3]), (0, "#FFFFFFF2"),
                                                           (1, "#FFF8E8EE")),
@@ -1144,7 +1170,7 @@ def grow_scale(frame):
 
 def glow_state(frame):
     t = (frame - GLOW_START) / GLOW_LENGTH
-    scale = mix(0.2, 1.0, ease_out_back(t, 1.6)) * grow_scale(frame) / 1.0
+    scale = mix(0.2, 1.0, ease_out_back(t, 1.6)) * grow_scale(frame)
     return turned_scaled_matrix(*ARROW_HUB, 0.0, scale), round(ease_out_cubic(t) * 256) / 256
 
 

@@ -26,7 +26,7 @@ import intro  # noqa: E402
 
 STAND_INS = {"Balloon Bd BT": ("Comic Neue", 1), "Balloon XBd BT": ("Comic Neue", 1)}
 
-INTRO_MAIN_DEPTHS = set(range(1, 2)) | {3} | set(range(11, 51)) | {53, 138, 140, 142, 144}
+INTRO_MAIN_DEPTHS = {1, 3} | set(range(11, 51)) | {53, 138, 140, 142, 144}
 
 
 class CairoMatrix(ctypes.Structure):
@@ -273,7 +273,6 @@ def render(characters, main, frame, path, scale):
     cairo.cairo_scale(cr, scale, scale)
     cairo.cairo_set_source_rgba(cr, 1, 1, 1, 1)
     cairo.cairo_paint(cr)
-    # Outside the stage, grey: the white bars should cover this margin.
     painter = Painter(cairo, cr, characters)
     painter.draw_display(display_at(main, frame), frame)
     cairo.cairo_surface_write_to_png(surface, str(path).encode())
