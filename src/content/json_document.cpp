@@ -1,0 +1,209 @@
+#include "content/json_document.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "content/json_place.hpp"
+
+namespace content {
+namespace {
+
+// Hands the text to nlohmann-json one character at a time and notes how far it has read: its SAX
+// interface tells what was read but not where, and the reader's position is all we need for that.
+class TrackingIterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackingIterator() = default;
+    TrackingIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
+
+    reference operator*() const { return *at_; }
+    TrackingIterator& operator++() {
+        ++at_;
+        *furthest_ = at_;
+        return *this;
+    }
+    TrackingIterator operator++(int) {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
+
+  private:
+    const char* at_ = nullptr;
+    const char** furthest_ = nullptr;
+};
+
+bool isNumberCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Builds the JsonValue tree from nlohmann-json's SAX events.
+class TreeBuilder {
+  public:
+    TreeBuilder(const char* begin, const char* const* furthest) : begin_(begin), furthest_(furthest) {}
+
+    bool null() {
+        add(JsonValue::Kind::Null, lastByteRead());
+        return true;
+    }
+    bool boolean(bool value) {
+        add(JsonValue::Kind::Boolean, lastByteRead()).boolean = value;
+        return true;
+    }
+    bool number_integer(std::int64_t value) { return number(static_cast<double>(value)); }
+    bool number_unsigned(std::uint64_t value) { return number(static_cast<double>(value)); }
+    bool number_float(double value, const std::string& /*asWritten*/) { return number(value); }
+    bool string(std::string& value) {
+        add(JsonValue::Kind::String, lastByteRead()).text = std::move(value);
+        return true;
+    }
+    bool binary(nlohmann::json::binary_t& /*value*/) { return true; }  // JSON text never holds one
+    bool start_object(std::size_t /*elements*/) { return open(JsonValue::Kind::Object); }
+    bool key(std::string& name) {
+        pendingKey_ = std::move(name);
+        pendingKeyOffset_ = lastByteRead();
+        hasPendingKey_ = true;
+        return true;
+    }
+    bool end_object() {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t /*elements*/) { return open(JsonValue::Kind::Array); }
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string& /*lastToken*/,
+                     const nlohmann::json::exception& exception) {
+        fail(position > 0 ? position - 1 : 0, describe(exception));
+        return false;
+    }
+
+    JsonValue takeRoot() { return std::move(root_); }
+    const std::optional<JsonSyntaxError>& error() const { return error_; }
+
+  private:
+    std::size_t lastByteRead() const {
+        const std::size_t read = static_cast<std::size_t>(*furthest_ - begin_);
+        return read > 0 ? read - 1 : 0;
+    }
+
+    bool number(double value) {
+        // The reader has looked one character past the number to see where it ends.
+        std::size_t at = lastByteRead();
+        if (at > 0 && !isNumberCharacter(begin_[at])) {
+            --at;
+        }
+        add(JsonValue::Kind::Number, at).number = value;
+        return true;
+    }
+
+    JsonValue& add(JsonValue::Kind kind, std::size_t offset) {
+        JsonValue* value = &root_;
+        if (!open_.empty()) {
+            JsonValue& parent = *open_.back();
+            value = &parent.items.emplace_back();
+            if (parent.kind == JsonValue::Kind::Object) {
+                value->key = std::move(pendingKey_);
+                value->keyOffset = pendingKeyOffset_;
+                hasPendingKey_ = false;
+            }
+        }
+        value->kind = kind;
+        value->offset = offset;
+        return *value;
+    }
+
+    // Only the innermost open container ever grows, and it is never one of its own ancestors'
+    // items that moves, so the pointers kept here stay valid.
+    bool open(JsonValue::Kind kind) {
+        if (open_.size() >= static_cast<std::size_t>(maxJsonNesting)) {
+            fail(lastByteRead(), "nested deeper than " + std::to_string(maxJsonNesting) + " levels");
+            return false;
+        }
+        open_.push_back(&add(kind, lastByteRead()));
+        return true;
+    }
+
+    void fail(std::size_t offset, std::string reason) {
+        error_ = JsonSyntaxError{offset, placeBeingRead(), std::move(reason)};
+    }
+
+    std::string placeBeingRead() const {
+        std::string path;
+        for (std::size_t level = 0; level < open_.size(); ++level) {
+            const JsonValue& container = *open_[level];
+            const bool innermost = level + 1 == open_.size();
+            if (container.kind == JsonValue::Kind::Array) {
+                // An inner level's element is the open one; the innermost is reading its next.
+                const std::size_t index = innermost ? container.items.size() : container.items.size() - 1;
+                appendElementIndex(path, index);
+            } else if (innermost && hasPendingKey_) {
+                appendMemberName(path, pendingKey_);
+            } else if (!container.items.empty()) {
+                appendMemberName(path, container.items.back().key);
+            }
+        }
+        return path;
+    }
+
+    static std::string describe(const nlohmann::json::exception& exception) {
+        std::string what = exception.what();
+        // Drop nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 2: "; the
+        // caller names the place itself.
+        if (const auto bracket = what.find("] ");
+            what.starts_with("[json.exception.") && bracket != std::string::npos) {
+            what.erase(0, bracket + 2);
+        }
+        if (what.starts_with("parse error")) {
+            if (const auto colon = what.find(": "); colon != std::string::npos) {
+                what.erase(0, colon + 2);
+            }
+            return "malformed JSON: " + what;
+        }
+        return what;
+    }
+
+    const char* begin_;
+    const char* const* furthest_;
+    JsonValue root_;
+    std::vector<JsonValue*> open_;
+    std::string pendingKey_;
+    std::size_t pendingKeyOffset_ = 0;
+    bool hasPendingKey_ = false;
+    std::optional<JsonSyntaxError> error_;
+};
+
+}  // namespace
+
+std::variant<JsonValue, JsonSyntaxError> parseJson(std::string_view text) {
+    const char* furthest = text.data();
+    TreeBuilder builder(text.data(), &furthest);
+    const TrackingIterator first(text.data(), &furthest);
+    const TrackingIterator last(text.data() + text.size(), &furthest);
+    const bool parsed = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json,
+                                                  /*strict=*/true, /*ignore_comments=*/false);
+    if (!parsed || builder.error()) {
+        if (builder.error()) {
+            return *builder.error();
+        }
+        return JsonSyntaxError{text.empty() ? 0 : text.size() - 1, {}, "malformed JSON"};
+    }
+    return builder.takeRoot();
+}
+
+int lineAt(std::string_view text, std::size_t offset) {
+    const std::size_t end = std::min(offset, text.empty() ? 0 : text.size() - 1);
+    return 1 +
+           static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+}  // namespace content

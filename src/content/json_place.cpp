@@ -1,0 +1,42 @@
+#include "content/json_place.hpp"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace content {
+
+void appendMemberName(std::string& path, std::string_view name) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (plain) {
+        if (!path.empty()) {
+            path += '.';
+        }
+        path += name;
+        return;
+    }
+    // Quoted and escaped, so that odd names (and control characters) print harmlessly.
+    path += '[';
+    path += quoteForMessage(name);
+    path += ']';
+}
+
+std::string quoteForMessage(std::string_view text) {
+    constexpr std::size_t longest = 40;
+    const bool cut = text.size() > longest;
+    std::string shown = nlohmann::json(std::string(text.substr(0, longest)))
+                            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (cut) {
+        shown.insert(shown.size() - 1, "...");
+    }
+    return shown;
+}
+
+void appendElementIndex(std::string& path, std::size_t index) {
+    path += '[';
+    path += std::to_string(index);
+    path += ']';
+}
+
+}  // namespace content
