@@ -102,11 +102,10 @@ def stroke_arc(cx, cy, radius, start_degrees, end_degrees, half_width):
     return field
 
 
-def stroke_polyline(points, half_width, closed=False):
+def stroke_polyline(points, half_width):
     """A stroke along a polyline with round ends (for curves that are not circles)."""
-    pairs = list(zip(points, points[1:] + (points[:1] if closed else [])))
     segments = []
-    for (ax, ay), (bx, by) in pairs:
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
         dx, dy = bx - ax, by - ay
         segments.append((ax, ay, dx, dy, dx * dx + dy * dy or 1e-12))
     xs = [p[0] for p in points]
@@ -171,20 +170,6 @@ def grown(field, amount):
 
 def union(*fields):
     return lambda x, y: min(field(x, y) for field in fields)
-
-
-def smooth_union(blend, *fields):
-    """A union whose inner corners are filleted over about `blend` pixels."""
-
-    def field(x, y):
-        result = fields[0](x, y)
-        for other in fields[1:]:
-            value = other(x, y)
-            h = max(blend - abs(result - value), 0.0) / blend
-            result = min(result, value) - h * h * blend * 0.25
-        return result
-
-    return field
 
 
 def subtract(field, cutter):
@@ -324,11 +309,10 @@ def number(value):
     return "0" if text in ("-0", "") else text
 
 
-def outline_path(outlines, offset=(0.0, 0.0), scale=1.0):
+def outline_path(outlines):
     parts = []
-    ox, oy = offset
     for outline in outlines:
-        points = [f"{number(x * scale + ox)} {number(y * scale + oy)}" for x, y in outline]
+        points = [f"{number(x)} {number(y)}" for x, y in outline]
         parts.append("M " + " L ".join(points) + " Z")
     return " ".join(parts)
 
@@ -391,21 +375,10 @@ def ellipse_path(cx, cy, rx, ry, segments=8):
     return " ".join(parts) + " Z"
 
 
-def smooth_closed_path(points):
-    """A smooth closed curve through the midpoints of `points`, each point acting
-    as the control of a quadratic curve: a quick way to draw soft blobs and hills."""
-    count = len(points)
-    middles = [((points[k][0] + points[(k + 1) % count][0]) / 2, (points[k][1] + points[(k + 1) % count][1]) / 2)
-               for k in range(count)]
-    parts = [f"M {number(middles[-1][0])} {number(middles[-1][1])}"]
-    for k in range(count):
-        parts.append(f"Q {number(points[k][0])} {number(points[k][1])} {number(middles[k][0])} {number(middles[k][1])}")
-    return " ".join(parts) + " Z"
-
-
 def smooth_open_path(points, closing):
-    """Like smooth_closed_path, but the curve runs from the first point to the last
-    and the area closes back through the straight `closing` points."""
+    """A smooth curve from the first point to the last, each point between acting
+    as the control of a quadratic curve (soft hills); the area closes back
+    through the straight `closing` points."""
     parts = [f"M {number(points[0][0])} {number(points[0][1])}"]
     for k in range(1, len(points) - 1):
         if k == len(points) - 2:
@@ -761,12 +734,12 @@ def moved_path(d, dx, dy):
 def moved_fill(fill, dx, dy):
     if isinstance(fill, str):
         return fill
-    kind, spec = next(iter(fill.items()))
-    spec = dict(spec)
+    kind, gradient = next(iter(fill.items()))
+    gradient = dict(gradient)
     for key in ("from", "to", "center"):
-        if key in spec:
-            spec[key] = [round(spec[key][0] + dx, 2), round(spec[key][1] + dy, 2)]
-    return {kind: spec}
+        if key in gradient:
+            gradient[key] = [round(gradient[key][0] + dx, 2), round(gradient[key][1] + dy, 2)]
+    return {kind: gradient}
 
 
 def centred_picture(character_id, name, stage_paths, centre):

@@ -121,13 +121,13 @@ def set_fill(cairo, cr, fill, alpha):
         cairo.cairo_set_source_rgba(cr, r, g, b, a * alpha)
         return None
     if "linear" in fill:
-        spec = fill["linear"]
-        pattern = cairo.cairo_pattern_create_linear(*spec["from"], *spec["to"])
+        gradient = fill["linear"]
+        pattern = cairo.cairo_pattern_create_linear(*gradient["from"], *gradient["to"])
     else:
-        spec = fill["radial"]
-        cx, cy = spec["center"]
-        pattern = cairo.cairo_pattern_create_radial(cx, cy, 0.0, cx, cy, spec["radius"])
-    for ratio, text in spec["stops"]:
+        gradient = fill["radial"]
+        cx, cy = gradient["center"]
+        pattern = cairo.cairo_pattern_create_radial(cx, cy, 0.0, cx, cy, gradient["radius"])
+    for ratio, text in gradient["stops"]:
         r, g, b, a = colour(text)
         cairo.cairo_pattern_add_color_stop_rgba(pattern, ratio, r, g, b, a * alpha)
     cairo.cairo_set_source(cr, pattern)
