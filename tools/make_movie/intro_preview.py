@@ -36,7 +36,8 @@ class CairoMatrix(ctypes.Structure):
 def load_cairo():
     name = ctypes.util.find_library("cairo")
     if not name:
-        sys.exit("intro_preview: the Cairo library is not installed")
+        print("intro_preview: the Cairo library is not installed", file=sys.stderr)
+        sys.exit(2)
     lib = ctypes.CDLL(name)
     p, d, i, s = ctypes.c_void_p, ctypes.c_double, ctypes.c_int, ctypes.c_char_p
     signatures = {
