@@ -1,5 +1,7 @@
 #include "display_object_container.hpp"
 
+#include "errors.hpp"
+
 namespace player {
 
 DisplayObject* DisplayObjectContainer::childAtDepth(int depth) const {
@@ -20,6 +22,11 @@ void DisplayObjectContainer::placeChild(int depth, DisplayObjectPtr child) {
     if (!child) {
         removeChildAt(depth);
         return;
+    }
+    for (const DisplayObject* at = this; at != nullptr; at = at->holder()) {
+        if (at == child.get()) {
+            throw ArgumentError("An object cannot be added as a child of itself or of what it holds");
+        }
     }
     // A child moves: it leaves whatever container held it before.
     if (DisplayObjectContainer* previous = child->parent()) {

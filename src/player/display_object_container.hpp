@@ -19,7 +19,9 @@ class DisplayObjectContainer : public DisplayObject {
     DisplayObject* childAtDepth(int depth) const;
     DisplayObject* childByName(const std::string& name) const;
 
-    // Puts a child at a depth, replacing (and removing) whatever stood there.
+    // Puts a child at a depth, replacing (and removing) whatever stood there. Throws
+    // ArgumentError when the child is this container or holds it, which would make
+    // the display list a loop.
     void placeChild(int depth, DisplayObjectPtr child);
     // Takes the child at a depth off the list; returns it, or null when there was none.
     DisplayObjectPtr removeChildAt(int depth);

@@ -64,7 +64,77 @@ std::vector<Point> convexHull(std::vector<Point> points) {
     return hull;
 }
 
+bool crosses(Point a, Point b, Point p) {
+    if ((a.y > p.y) == (b.y > p.y)) {
+        return false;
+    }
+    return p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y);
+}
+
+// Bands are as many as keep a few edges in each, within limits that bound the memory
+// an edge listed in every band can take.
+constexpr std::size_t kEdgesPerBand = 4;
+constexpr std::size_t kMaxBands = 256;
+
+std::size_t bandOf(const FlattenedPath& path, double y, std::size_t bands) {
+    const double at = std::floor((y - path.bandTop) / path.bandHeight);
+    if (!(at > 0.0)) {
+        return 0;
+    }
+    return at >= static_cast<double>(bands - 1) ? bands - 1 : static_cast<std::size_t>(at);
+}
+
+void buildBands(FlattenedPath& path) {
+    std::optional<Rectangle> extent;
+    std::size_t edgeCount = 0;
+    for (std::size_t i = 0; i < path.contours.size(); ++i) {
+        extent = unite(extent, path.contourBounds[i]);
+        edgeCount += path.contours[i].size();
+    }
+    if (!extent || !std::isfinite(extent->y) || !std::isfinite(extent->height) || extent->height <= 0.0) {
+        return;  // the plain walk over the contours does for these
+    }
+    const std::size_t bands = std::clamp<std::size_t>(edgeCount / kEdgesPerBand, 1, kMaxBands);
+    path.bandTop = extent->y;
+    path.bandHeight = extent->height / static_cast<double>(bands);
+    std::vector<std::vector<FlattenedPath::Edge>> sorted(bands);
+    for (const auto& contour : path.contours) {
+        for (std::size_t j = 0, previous = contour.size() - 1; j < contour.size(); previous = j++) {
+            const Point a = contour[previous];
+            const Point b = contour[j];
+            if (a.y == b.y) {
+                continue;  // a level edge is never crossed
+            }
+            const std::size_t first = bandOf(path, std::min(a.y, b.y), bands);
+            const std::size_t last = bandOf(path, std::max(a.y, b.y), bands);
+            for (std::size_t k = first; k <= last; ++k) {
+                sorted[k].push_back({a, b});
+            }
+        }
+    }
+    path.bandStarts.reserve(bands + 1);
+    for (const auto& band : sorted) {
+        path.bandStarts.push_back(static_cast<std::uint32_t>(path.bandEdges.size()));
+        path.bandEdges.insert(path.bandEdges.end(), band.begin(), band.end());
+    }
+    path.bandStarts.push_back(static_cast<std::uint32_t>(path.bandEdges.size()));
+}
+
 bool evenOddInside(const FlattenedPath& path, Point p) {
+    if (!path.bandStarts.empty()) {
+        const std::size_t bands = path.bandStarts.size() - 1;
+        if (!(p.y >= path.bandTop)) {
+            return false;  // above every edge (or NaN); below them the last band finds no crossing
+        }
+        const std::size_t band = bandOf(path, p.y, bands);
+        bool inside = false;
+        for (std::uint32_t e = path.bandStarts[band]; e < path.bandStarts[band + 1]; ++e) {
+            if (crosses(path.bandEdges[e].from, path.bandEdges[e].to, p)) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    }
     const bool boxed = path.contourBounds.size() == path.contours.size();
     bool inside = false;
     for (std::size_t i = 0; i < path.contours.size(); ++i) {
@@ -78,13 +148,8 @@ bool evenOddInside(const FlattenedPath& path, Point p) {
         const auto& contour = path.contours[i];
         const std::size_t count = contour.size();
         for (std::size_t j = 0, previous = count - 1; j < count; previous = j++) {
-            const Point& a = contour[j];
-            const Point& b = contour[previous];
-            if ((a.y > p.y) != (b.y > p.y)) {
-                const double crossingX = a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y);
-                if (p.x < crossingX) {
-                    inside = !inside;
-                }
+            if (crosses(contour[j], contour[previous], p)) {
+                inside = !inside;
             }
         }
     }
@@ -185,6 +250,9 @@ FlattenedShape flatten(const ShapeDef& shape) {
                 flat.fillBounds = unite(flat.fillBounds, box);
                 filledPoints.insert(filledPoints.end(), points.begin(), points.end());
             }
+        }
+        if (out.filled) {
+            buildBands(out);
         }
         flat.paths.push_back(std::move(out));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Vector drawing and bitmaps: the leaves of the display list.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,18 @@ struct FlattenedPath {
     std::vector<Rectangle> contourBounds;      // one per contour, so hit tests skip far contours
     bool filled = false;
     double lineWidth = 0.0;  // 0 when the path is not stroked
+
+    // The edges of the closed contours sorted into horizontal bands, each edge listed
+    // in every band its height range touches, so that a fill test looks only at the
+    // edges near the point's height. Empty when flatten() did not build it.
+    struct Edge {
+        Point from;
+        Point to;
+    };
+    double bandTop = 0.0;
+    double bandHeight = 0.0;
+    std::vector<std::uint32_t> bandStarts;  // band k's edges are bandEdges[bandStarts[k], bandStarts[k + 1])
+    std::vector<Edge> bandEdges;
 };
 
 struct FlattenedShape {

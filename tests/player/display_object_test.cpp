@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "player/errors.hpp"
 #include "test_movie.hpp"
 
 namespace player {
@@ -196,6 +197,12 @@ TEST_F(DisplayObjectTest, PlacingAChildReplacesWhatStoodAtItsDepth) {
     other->placeChild(7, second);
     EXPECT_EQ(sprite->children().size(), 0u);
     EXPECT_EQ(second->parent(), other.get());
+    // A container never holds itself, however deep.
+    auto inner = std::make_shared<Sprite>(player());
+    other->placeChild(8, inner);
+    EXPECT_THROW(inner->placeChild(1, other), ArgumentError);
+    EXPECT_THROW(other->placeChild(9, other), ArgumentError);
+    EXPECT_EQ(other->parent(), &player().stage());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "test_movie.hpp"
 
@@ -97,6 +98,41 @@ TEST(Flatten, NothingFilledMeansNoBounds) {
     ShapePath empty;
     empty.fill = FillStyle{};
     EXPECT_FALSE(flatten(ShapeDef{{empty}}).fillBounds);
+}
+
+TEST(Flatten, BandedEdgesAgreeWithTheWalkOverEveryContour) {
+    // A wavy ring of curves with a square hole cut off-centre, tested on a fine grid.
+    ShapePath path;
+    path.fill = FillStyle{};
+    for (const double radius : {150.0, 110.0}) {
+        for (int i = 0; i <= 40; ++i) {
+            const double angle = 2 * std::numbers::pi * i / 40;
+            const double between = 2 * std::numbers::pi * (i - 0.5) / 40;
+            const Point to{160 + radius * std::cos(angle), 240 + radius * std::sin(angle)};
+            const Point control{160 + radius * 1.1 * std::cos(between),
+                                240 + radius * 1.1 * std::sin(between)};
+            path.segments.push_back(
+                {i == 0 ? PathSegment::Kind::MoveTo : PathSegment::Kind::CurveTo, to, control});
+        }
+    }
+    const ShapePath hole = rectangleShape(20, 200, 20, 30).paths[0];
+    path.segments.insert(path.segments.end(), hole.segments.begin(), hole.segments.end());
+    const FlattenedShape flat = flatten(ShapeDef{{path}});
+    const FlattenedPath& banded = flat.paths[0];
+    ASSERT_FALSE(banded.bandStarts.empty());
+    FlattenedPath plain = banded;
+    plain.bandStarts.clear();
+    plain.bandEdges.clear();
+    int inside = 0;
+    for (double y = 70; y <= 410; y += 0.37) {
+        for (double x = -10; x <= 330; x += 1.3) {
+            ASSERT_EQ(pathContains(banded, {x, y}), pathContains(plain, {x, y})) << x << ", " << y;
+            inside += pathContains(banded, {x, y}) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 1000);
+    EXPECT_FALSE(pathContains(banded, {30, 215}));  // in the hole, which lies on the ring
+    EXPECT_TRUE(pathContains(banded, {30, 240}));
 }
 
 TEST(Flatten, BrokenCoordinatesAreSafe) {
