@@ -73,12 +73,12 @@ class TreeBuilder {
         return true;
     }
     bool end_object() {
-        open_.pop_back();
+        close();
         return true;
     }
     bool start_array(std::size_t /*elements*/) { return open(JsonValue::Kind::Array); }
     bool end_array() {
-        open_.pop_back();
+        close();
         return true;
     }
     bool parse_error(std::size_t position, const std::string& /*lastToken*/,
@@ -87,7 +87,7 @@ class TreeBuilder {
         return false;
     }
 
-    JsonValue takeRoot() { return std::move(root_); }
+    JsonValue takeRoot() { return std::move(values_.front()); }
     const std::optional<JsonSyntaxError>& error() const { return error_; }
 
   private:
@@ -107,30 +107,36 @@ class TreeBuilder {
     }
 
     JsonValue& add(JsonValue::Kind kind, std::size_t offset) {
-        JsonValue* value = &root_;
-        if (!open_.empty()) {
-            JsonValue& parent = *open_.back();
-            value = &parent.items.emplace_back();
-            if (parent.kind == JsonValue::Kind::Object) {
-                value->key = std::move(pendingKey_);
-                value->keyOffset = pendingKeyOffset_;
-                hasPendingKey_ = false;
-            }
+        JsonValue& value = values_.emplace_back();
+        if (!open_.empty() && values_[open_.back()].kind == JsonValue::Kind::Object) {
+            value.key = std::move(pendingKey_);
+            value.keyOffset = pendingKeyOffset_;
+            hasPendingKey_ = false;
         }
-        value->kind = kind;
-        value->offset = offset;
-        return *value;
+        value.kind = kind;
+        value.offset = offset;
+        return value;
     }
 
-    // Only the innermost open container ever grows, and it is never one of its own ancestors'
-    // items that moves, so the pointers kept here stay valid.
     bool open(JsonValue::Kind kind) {
         if (open_.size() >= static_cast<std::size_t>(maxJsonNesting)) {
             fail(lastByteRead(), "nested deeper than " + std::to_string(maxJsonNesting) + " levels");
             return false;
         }
-        open_.push_back(&add(kind, lastByteRead()));
+        add(kind, lastByteRead());
+        open_.push_back(values_.size() - 1);
         return true;
+    }
+
+    // A container's finished elements wait above it on the stack; closing moves them into it at
+    // once, so that each container's items are allocated once, at their final size.
+    void close() {
+        const std::size_t container = open_.back();
+        open_.pop_back();
+        const auto first = values_.begin() + static_cast<std::ptrdiff_t>(container + 1);
+        values_[container].items.assign(std::make_move_iterator(first),
+                                        std::make_move_iterator(values_.end()));
+        values_.erase(first, values_.end());
     }
 
     void fail(std::size_t offset, std::string reason) {
@@ -140,16 +146,19 @@ class TreeBuilder {
     std::string placeBeingRead() const {
         std::string path;
         for (std::size_t level = 0; level < open_.size(); ++level) {
-            const JsonValue& container = *open_[level];
+            const std::size_t container = open_[level];
             const bool innermost = level + 1 == open_.size();
-            if (container.kind == JsonValue::Kind::Array) {
+            // Every value above an open container on the stack is one of its finished elements,
+            // up to the next open container, which is the element being read.
+            const std::size_t end = innermost ? values_.size() : open_[level + 1] + 1;
+            const std::size_t elements = end - container - 1;
+            if (values_[container].kind == JsonValue::Kind::Array) {
                 // An inner level's element is the open one; the innermost is reading its next.
-                const std::size_t index = innermost ? container.items.size() : container.items.size() - 1;
-                appendElementIndex(path, index);
+                appendElementIndex(path, innermost ? elements : elements - 1);
             } else if (innermost && hasPendingKey_) {
                 appendMemberName(path, pendingKey_);
-            } else if (!container.items.empty()) {
-                appendMemberName(path, container.items.back().key);
+            } else if (elements > 0) {
+                appendMemberName(path, values_[end - 1].key);
             }
         }
         return path;
@@ -174,8 +183,8 @@ class TreeBuilder {
 
     const char* begin_;
     const char* const* furthest_;
-    JsonValue root_;
-    std::vector<JsonValue*> open_;
+    std::vector<JsonValue> values_;  // open containers and the finished values inside them
+    std::vector<std::size_t> open_;  // where each open container stands in values_
     std::string pendingKey_;
     std::size_t pendingKeyOffset_ = 0;
     bool hasPendingKey_ = false;

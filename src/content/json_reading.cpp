@@ -4,13 +4,53 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
+
+#include "content/json_place.hpp"
 
 namespace content {
 
 using Kind = JsonValue::Kind;
 
-void failAt(const JsonNode& node, std::string reason) {
-    throw JsonFault{node.value->offset, node.path, std::move(reason)};
+void failAt(const JsonValue& value, std::string reason) {
+    throw JsonFault{&value, false, {}, std::move(reason)};
+}
+
+namespace {
+
+// Depth-first search for one value; the tree is at most maxJsonNesting deep.
+bool appendPathTo(const JsonValue& node, const JsonValue* target, std::string& path) {
+    if (&node == target) {
+        return true;
+    }
+    for (std::size_t i = 0; i < node.items.size(); ++i) {
+        const std::size_t before = path.size();
+        if (node.kind == Kind::Object) {
+            appendMemberName(path, node.items[i].key);
+        } else {
+            appendElementIndex(path, i);
+        }
+        if (appendPathTo(node.items[i], target, path)) {
+            return true;
+        }
+        path.resize(before);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string faultPath(const JsonValue& root, const JsonFault& fault) {
+    std::string path;
+    appendPathTo(root, fault.value, path);
+    if (!fault.missingMember.empty()) {
+        appendMemberName(path, fault.missingMember);
+    }
+    return path;
+}
+
+std::size_t faultOffset(const JsonFault& fault) {
+    return fault.atKey ? fault.value->keyOffset : fault.value->offset;
 }
 
 std::string_view describeKind(Kind kind) {
@@ -37,51 +77,37 @@ std::string formatNumber(double value) {
     return std::string(buffer.data(), result.ptr);
 }
 
-JsonFields::JsonFields(const JsonNode& object, std::initializer_list<std::string_view> allowed)
+JsonFields::JsonFields(const JsonValue& object, std::initializer_list<std::string_view> allowed)
     : object_(object) {
     expectKind(object_, Kind::Object);
-    std::vector<bool> seen(allowed.size(), false);
-    for (const JsonValue& member : object_.value->items) {
-        std::size_t index = 0;
-        for (const std::string_view key : allowed) {
-            if (key == member.key) {
-                break;
-            }
-            ++index;
-        }
-        std::string path = object_.path;
-        appendMemberName(path, member.key);
-        if (index == allowed.size()) {
-            std::string known;
+    std::array<bool, 32> seen{};  // by index in `allowed`
+    if (allowed.size() > seen.size()) {
+        throw std::logic_error("JsonFields: too many keys");
+    }
+    for (const JsonValue& member : object_.items) {
+        const auto known = std::find(allowed.begin(), allowed.end(), member.key);
+        const auto index = static_cast<std::size_t>(known - allowed.begin());
+        if (known == allowed.end()) {
+            std::string names;
             for (const std::string_view key : allowed) {
-                known += known.empty() ? "" : ", ";
-                known += key;
+                names += names.empty() ? "" : ", ";
+                names += key;
             }
-            throw JsonFault{member.keyOffset, std::move(path), "unknown key (known here: " + known + ")"};
+            throw JsonFault{&member, true, {}, "unknown key (known here: " + names + ")"};
         }
         if (seen[index]) {
-            throw JsonFault{member.keyOffset, std::move(path), "duplicate key"};
+            throw JsonFault{&member, true, {}, "duplicate key"};
         }
         seen[index] = true;
     }
 }
 
-std::optional<JsonNode> JsonFields::find(std::string_view key) const {
-    const JsonValue* member = findMember(*object_.value, key);
-    if (member == nullptr) {
-        return std::nullopt;
-    }
-    return memberOf(object_, *member);
+const JsonValue* JsonFields::find(std::string_view key) const {
+    return findMember(object_, key);
 }
 
-JsonNode JsonFields::get(std::string_view key) const {
-    std::optional<JsonNode> member = find(key);
-    if (!member) {
-        std::string path = object_.path;
-        appendMemberName(path, key);
-        throw JsonFault{object_.value->offset, std::move(path), "missing field"};
-    }
-    return std::move(*member);
+const JsonValue& JsonFields::get(std::string_view key) const {
+    return requireMember(object_, key);
 }
 
 const JsonValue* findMember(const JsonValue& object, std::string_view key) {
@@ -96,84 +122,78 @@ const JsonValue* findMember(const JsonValue& object, std::string_view key) {
     return nullptr;
 }
 
-void expectKind(const JsonNode& node, Kind kind) {
-    if (node.value->kind != kind) {
-        failAt(node, "expected " + std::string(describeKind(kind)) + ", found " +
-                         std::string(describeKind(node.value->kind)));
+const JsonValue& requireMember(const JsonValue& object, std::string_view key) {
+    const JsonValue* member = findMember(object, key);
+    if (member == nullptr) {
+        throw JsonFault{&object, false, std::string(key), "missing field"};
+    }
+    return *member;
+}
+
+void expectKind(const JsonValue& value, Kind kind) {
+    if (value.kind != kind) {
+        failAt(value, "expected " + std::string(describeKind(kind)) + ", found " +
+                          std::string(describeKind(value.kind)));
     }
 }
 
-const std::vector<JsonValue>& readArray(const JsonNode& node) {
-    expectKind(node, Kind::Array);
-    return node.value->items;
+const std::vector<JsonValue>& readArray(const JsonValue& value) {
+    expectKind(value, Kind::Array);
+    return value.items;
 }
 
-JsonNode elementOf(const JsonNode& array, std::size_t index) {
-    JsonNode element{&array.value->items[index], array.path};
-    appendElementIndex(element.path, index);
-    return element;
+bool readBoolean(const JsonValue& value) {
+    expectKind(value, Kind::Boolean);
+    return value.boolean;
 }
 
-JsonNode memberOf(const JsonNode& object, const JsonValue& member) {
-    JsonNode node{&member, object.path};
-    appendMemberName(node.path, member.key);
-    return node;
+const std::string& readString(const JsonValue& value) {
+    expectKind(value, Kind::String);
+    return value.text;
 }
 
-bool readBoolean(const JsonNode& node) {
-    expectKind(node, Kind::Boolean);
-    return node.value->boolean;
-}
-
-const std::string& readString(const JsonNode& node) {
-    expectKind(node, Kind::String);
-    return node.value->text;
-}
-
-const std::string& readNonEmptyString(const JsonNode& node) {
-    const std::string& text = readString(node);
+const std::string& readNonEmptyString(const JsonValue& value) {
+    const std::string& text = readString(value);
     if (text.empty()) {
-        failAt(node, "expected a non-empty string");
+        failAt(value, "expected a non-empty string");
     }
     return text;
 }
 
-double readNumber(const JsonNode& node) {
-    expectKind(node, Kind::Number);
-    if (!std::isfinite(node.value->number)) {
-        failAt(node, "expected a finite number");
+double readNumber(const JsonValue& value) {
+    expectKind(value, Kind::Number);
+    if (!std::isfinite(value.number)) {
+        failAt(value, "expected a finite number");
     }
-    return node.value->number;
+    return value.number;
 }
 
-double readNumberFrom(const JsonNode& node, double lowest, double highest) {
-    const double value = readNumber(node);
-    if (value < lowest || value > highest) {
-        failAt(node, "expected a number from " + formatNumber(lowest) + " to " + formatNumber(highest) +
-                         ", found " + formatNumber(value));
+double readNumberFrom(const JsonValue& value, double lowest, double highest) {
+    const double number = readNumber(value);
+    if (number < lowest || number > highest) {
+        failAt(value, "expected a number from " + formatNumber(lowest) + " to " + formatNumber(highest) +
+                          ", found " + formatNumber(number));
     }
-    return value;
+    return number;
 }
 
-double readPositiveNumber(const JsonNode& node, double highest) {
-    const double value = readNumber(node);
-    if (!(value > 0.0) || value > highest) {
-        failAt(node, "expected a number above 0 and at most " + formatNumber(highest) + ", found " +
-                         formatNumber(value));
+double readPositiveNumber(const JsonValue& value, double highest) {
+    const double number = readNumber(value);
+    if (!(number > 0.0) || number > highest) {
+        failAt(value, "expected a number above 0 and at most " + formatNumber(highest) + ", found " +
+                          formatNumber(number));
     }
-    return value;
+    return number;
 }
 
-long long readWholeNumber(const JsonNode& node, long long lowest, long long highest) {
-    const double value = readNumber(node);
-    const auto range = " from " + std::to_string(lowest) + " to " + std::to_string(highest);
-    if (value != std::floor(value)) {
-        failAt(node, "expected a whole number" + range + ", found " + formatNumber(value));
+long long readWholeNumber(const JsonValue& value, long long lowest, long long highest) {
+    const double number = readNumber(value);
+    if (number != std::floor(number) || number < static_cast<double>(lowest) ||
+        number > static_cast<double>(highest)) {
+        failAt(value, "expected a whole number from " + std::to_string(lowest) + " to " +
+                          std::to_string(highest) + ", found " + formatNumber(number));
     }
-    if (value < static_cast<double>(lowest) || value > static_cast<double>(highest)) {
-        failAt(node, "expected a whole number" + range + ", found " + formatNumber(value));
-    }
-    return static_cast<long long>(value);
+    return static_cast<long long>(number);
 }
 
 namespace {
@@ -191,29 +211,29 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::vector<double> readNumbers(const JsonNode& node, std::size_t count, std::string_view what) {
-    const std::vector<JsonValue>& items = readArray(node);
+template <std::size_t count>
+std::array<double, count> readNumbers(const JsonValue& value, std::string_view what) {
+    const std::vector<JsonValue>& items = readArray(value);
     if (items.size() != count) {
-        failAt(node, "expected " + std::string(what) + ": an array of " + std::to_string(count) +
-                         " numbers, found " + std::to_string(items.size()) + " elements");
+        failAt(value, "expected " + std::string(what) + ": an array of " + std::to_string(count) +
+                          " numbers, found " + std::to_string(items.size()) + " elements");
     }
-    std::vector<double> numbers;
-    numbers.reserve(count);
+    std::array<double, count> numbers{};
     for (std::size_t i = 0; i < count; ++i) {
-        numbers.push_back(readNumber(elementOf(node, i)));
+        numbers[i] = readNumber(items[i]);
     }
     return numbers;
 }
 
 }  // namespace
 
-player::Rgba readColour(const JsonNode& node) {
-    const std::string& text = readString(node);
+player::Rgba readColour(const JsonValue& value) {
+    const std::string& text = readString(value);
     const bool wellFormed =
         (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
         std::all_of(text.begin() + 1, text.end(), [](char c) { return hexDigit(c) >= 0; });
     if (!wellFormed) {
-        failAt(node, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + quoteForMessage(text));
+        failAt(value, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + quoteForMessage(text));
     }
     auto channel = [&](std::size_t at) {
         return static_cast<std::uint8_t>(hexDigit(text[at]) * 16 + hexDigit(text[at + 1]));
@@ -222,20 +242,20 @@ player::Rgba readColour(const JsonNode& node) {
                         text.size() == 9 ? channel(7) : std::uint8_t{255}};
 }
 
-player::Point readPoint(const JsonNode& node) {
-    const std::vector<double> n = readNumbers(node, 2, "a point [x, y]");
+player::Point readPoint(const JsonValue& value) {
+    const auto n = readNumbers<2>(value, "a point [x, y]");
     return {n[0], n[1]};
 }
 
-player::Matrix readMatrix(const JsonNode& node) {
-    const std::vector<double> n = readNumbers(node, 6, "a matrix [a, b, c, d, tx, ty]");
+player::Matrix readMatrix(const JsonValue& value) {
+    const auto n = readNumbers<6>(value, "a matrix [a, b, c, d, tx, ty]");
     return {n[0], n[1], n[2], n[3], n[4], n[5]};
 }
 
-player::Rectangle readRectangle(const JsonNode& node) {
-    const std::vector<double> n = readNumbers(node, 4, "a rectangle [x, y, width, height]");
+player::Rectangle readRectangle(const JsonValue& value) {
+    const auto n = readNumbers<4>(value, "a rectangle [x, y, width, height]");
     if (n[2] < 0.0 || n[3] < 0.0) {
-        failAt(node, "a rectangle's width and height are not negative");
+        failAt(value, "a rectangle's width and height are not negative");
     }
     return {n[0], n[1], n[2], n[3]};
 }

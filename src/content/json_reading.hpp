@@ -1,33 +1,32 @@
 #pragma once
 // Typed reading of a JsonValue tree: each reader checks the kind and range of one value and
-// throws a JsonFault naming the value's place when it is wrong.
+// throws a JsonFault pointing at the value when it is wrong. Faults carry the value itself, not
+// its path, so that the happy path builds no strings; faultPath() writes the place out.
 
 #include <cstddef>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "content/json_document.hpp"
-#include "content/json_place.hpp"
 #include "player/definitions.hpp"
 
 namespace content {
 
 struct JsonFault {
-    std::size_t offset = 0;  // a byte of the offending value (or key) in the text
-    std::string path;
+    const JsonValue* value = nullptr;  // the offending value, or the object that lacks `missingMember`
+    bool atKey = false;                // the member's name is at fault (unknown or duplicate key)
+    std::string missingMember;
     std::string reason;
 };
 
-// A value with its place in the document.
-struct JsonNode {
-    const JsonValue* value = nullptr;
-    std::string path;
-};
+[[noreturn]] void failAt(const JsonValue& value, std::string reason);
 
-[[noreturn]] void failAt(const JsonNode& node, std::string reason);
+// Where the fault stands in the document whose root is `root`: its path (characters[3].paths[0].d)
+// and a byte of the offending text, for its line.
+std::string faultPath(const JsonValue& root, const JsonFault& fault);
+std::size_t faultOffset(const JsonFault& fault);
 
 // "a number", "an object"...
 std::string_view describeKind(JsonValue::Kind kind);
@@ -38,35 +37,34 @@ std::string formatNumber(double value);
 // one of `allowed`, and none may appear twice.
 class JsonFields {
   public:
-    JsonFields(const JsonNode& object, std::initializer_list<std::string_view> allowed);
+    JsonFields(const JsonValue& object, std::initializer_list<std::string_view> allowed);
 
-    std::optional<JsonNode> find(std::string_view key) const;
-    JsonNode get(std::string_view key) const;  // fails with "missing field" at the object's path + key
+    const JsonValue* find(std::string_view key) const;  // nothing when absent
+    const JsonValue& get(std::string_view key) const;   // fails with "missing field" at the key's place
 
   private:
-    JsonNode object_;
+    const JsonValue& object_;
 };
 
 // Finds a member without checking the object's other keys (for the keys that decide which
 // others are allowed). Nothing when `object` is not an object or lacks the key.
 const JsonValue* findMember(const JsonValue& object, std::string_view key);
+const JsonValue& requireMember(const JsonValue& object, std::string_view key);  // must be an object
 
-void expectKind(const JsonNode& node, JsonValue::Kind kind);
-const std::vector<JsonValue>& readArray(const JsonNode& node);
-JsonNode elementOf(const JsonNode& array, std::size_t index);  // `array` must have been read as an array
-JsonNode memberOf(const JsonNode& object, const JsonValue& member);
+void expectKind(const JsonValue& value, JsonValue::Kind kind);
+const std::vector<JsonValue>& readArray(const JsonValue& value);
 
-bool readBoolean(const JsonNode& node);
-const std::string& readString(const JsonNode& node);
-const std::string& readNonEmptyString(const JsonNode& node);
-double readNumber(const JsonNode& node);                                     // any finite number
-double readNumberFrom(const JsonNode& node, double lowest, double highest);  // lowest to highest
-double readPositiveNumber(const JsonNode& node, double highest);             // above 0, at most highest
-long long readWholeNumber(const JsonNode& node, long long lowest, long long highest);
+bool readBoolean(const JsonValue& value);
+const std::string& readString(const JsonValue& value);
+const std::string& readNonEmptyString(const JsonValue& value);
+double readNumber(const JsonValue& value);                                     // any finite number
+double readNumberFrom(const JsonValue& value, double lowest, double highest);  // lowest to highest
+double readPositiveNumber(const JsonValue& value, double highest);             // above 0, at most highest
+long long readWholeNumber(const JsonValue& value, long long lowest, long long highest);
 
-player::Rgba readColour(const JsonNode& node);          // "#RRGGBB" or "#RRGGBBAA"
-player::Point readPoint(const JsonNode& node);          // [x, y]
-player::Matrix readMatrix(const JsonNode& node);        // [a, b, c, d, tx, ty]
-player::Rectangle readRectangle(const JsonNode& node);  // [x, y, width, height], sizes not negative
+player::Rgba readColour(const JsonValue& value);          // "#RRGGBB" or "#RRGGBBAA"
+player::Point readPoint(const JsonValue& value);          // [x, y]
+player::Matrix readMatrix(const JsonValue& value);        // [a, b, c, d, tx, ty]
+player::Rectangle readRectangle(const JsonValue& value);  // [x, y, width, height], sizes not negative
 
 }  // namespace content

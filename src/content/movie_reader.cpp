@@ -44,8 +44,7 @@ struct Reference {
     CharacterId id = 0;
     CharacterId holder = 0;  // the character whose definition holds the reference; 0 for the main timeline
     Wants wants = Wants::Shown;
-    std::size_t offset = 0;
-    std::string path;
+    const JsonValue* idValue = nullptr;  // where the reference stands, for faults
 };
 
 class MovieReader {
@@ -54,7 +53,7 @@ class MovieReader {
         : movieFolder_(std::move(movieFolder)), soundFiles_(soundFiles) {}
 
     std::shared_ptr<player::MovieDef> read(const JsonValue& root) {
-        const JsonNode document{&root, {}};
+        const JsonValue& document = root;
         expectKind(document, Kind::Object);
         // Format and version come first, so that some other JSON file is told apart as such rather
         // than by its first unknown key.
@@ -74,29 +73,19 @@ class MovieReader {
     }
 
   private:
-    static JsonNode requiredMember(const JsonNode& object, std::string_view key) {
-        const JsonValue* member = findMember(*object.value, key);
-        if (member == nullptr) {
-            std::string path = object.path;
-            appendMemberName(path, key);
-            throw JsonFault{object.value->offset, std::move(path), "missing field"};
-        }
-        return memberOf(object, *member);
-    }
-
-    static void checkFormat(const JsonNode& document) {
-        const JsonNode format = requiredMember(document, "format");
+    static void checkFormat(const JsonValue& document) {
+        const JsonValue& format = requireMember(document, "format");
         if (readString(format) != "tambelorina-movie") {
-            failAt(format, "expected \"tambelorina-movie\", found " + quoteForMessage(format.value->text));
+            failAt(format, "expected \"tambelorina-movie\", found " + quoteForMessage(format.text));
         }
-        const JsonNode version = requiredMember(document, "version");
+        const JsonValue& version = requireMember(document, "version");
         if (readNumber(version) != 1.0) {
             failAt(version,
-                   "unsupported version " + formatNumber(version.value->number) + " (this program reads 1)");
+                   "unsupported version " + formatNumber(version.number) + " (this program reads 1)");
         }
     }
 
-    void readStage(const JsonNode& node) {
+    void readStage(const JsonValue& node) {
         const JsonFields fields(node, {"width", "height", "frameRate", "background"});
         movie_->width = readPositiveNumber(fields.get("width"), maxStageSide);
         movie_->height = readPositiveNumber(fields.get("height"), maxStageSide);
@@ -104,12 +93,12 @@ class MovieReader {
         movie_->background = readColour(fields.get("background"));
     }
 
-    void readFonts(const JsonNode& node) {
+    void readFonts(const JsonValue& node) {
         const std::size_t count = readArray(node).size();
         for (std::size_t i = 0; i < count; ++i) {
-            const JsonFields fields(elementOf(node, i), {"name", "standIn", "style", "glyphs"});
+            const JsonFields fields(node.items[i], {"name", "standIn", "style", "glyphs"});
             player::FontDef font;
-            const JsonNode name = fields.get("name");
+            const JsonValue& name = fields.get("name");
             font.name = readNonEmptyString(name);
             if (glyphsByFont_.contains(font.name)) {
                 failAt(name, "duplicate font name " + quoteForMessage(font.name));
@@ -118,7 +107,7 @@ class MovieReader {
             if (const auto style = fields.find("style")) {
                 font.style = readString(*style);
             }
-            const JsonNode glyphs = fields.get("glyphs");
+            const JsonValue& glyphs = fields.get("glyphs");
             font.glyphs = readString(glyphs);
             std::optional<std::u32string> codePoints = decodeUtf8(font.glyphs);
             if (!codePoints) {
@@ -130,17 +119,17 @@ class MovieReader {
         }
     }
 
-    void readCharacters(const JsonNode& node) {
+    void readCharacters(const JsonValue& node) {
         const std::size_t count = readArray(node).size();
         for (std::size_t i = 0; i < count; ++i) {
-            const JsonNode character = elementOf(node, i);
+            const JsonValue& character = node.items[i];
             expectKind(character, Kind::Object);
-            const JsonNode idNode = requiredMember(character, "id");
+            const JsonValue& idNode = requireMember(character, "id");
             const auto id = static_cast<CharacterId>(readWholeNumber(idNode, 1, maxCharacterId));
             if (movie_->characters.contains(id)) {
                 failAt(idNode, "duplicate id " + std::to_string(id));
             }
-            const JsonNode typeNode = requiredMember(character, "type");
+            const JsonValue& typeNode = requireMember(character, "type");
             const std::string& type = readString(typeNode);
             player::CharacterDef definition;
             if (type == "shape") {
@@ -173,24 +162,23 @@ class MovieReader {
         }
     }
 
-    void addReference(const JsonNode& idNode, Wants wants, CharacterId holder) {
-        references_.push_back({static_cast<CharacterId>(idNode.value->number), holder, wants,
-                               idNode.value->offset, idNode.path});
+    void addReference(const JsonValue& idNode, Wants wants, CharacterId holder) {
+        references_.push_back({static_cast<CharacterId>(idNode.number), holder, wants, &idNode});
     }
 
     // ---- shapes ----
 
-    player::ShapeDef readShape(const JsonNode& character, CharacterId id) {
+    player::ShapeDef readShape(const JsonValue& character, CharacterId id) {
         const JsonFields fields(character, {"id", "type", "name", "paths"});
         checkCharacterName(fields);
-        const JsonNode paths = fields.get("paths");
+        const JsonValue& paths = fields.get("paths");
         const std::size_t count = readArray(paths).size();
         player::ShapeDef shape;
         shape.paths.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const JsonFields pathFields(elementOf(paths, i), {"d", "fill", "line"});
+            const JsonFields pathFields(paths.items[i], {"d", "fill", "line"});
             player::ShapePath& path = shape.paths.emplace_back();
-            const JsonNode d = pathFields.get("d");
+            const JsonValue& d = pathFields.get("d");
             auto segments = parsePathData(readString(d));
             if (const auto* error = std::get_if<PathDataError>(&segments)) {
                 failAt(d, "bad path: " + error->reason());
@@ -208,21 +196,20 @@ class MovieReader {
         return shape;
     }
 
-    player::FillStyle readFill(const JsonNode& node, CharacterId holder) {
+    player::FillStyle readFill(const JsonValue& node, CharacterId holder) {
         player::FillStyle fill;
-        if (node.value->kind == Kind::String) {
+        if (node.kind == Kind::String) {
             fill.color = readColour(node);
             return fill;
         }
-        if (node.value->kind != Kind::Object) {
-            failAt(node, "expected a colour or a fill object, found " +
-                             std::string(describeKind(node.value->kind)));
+        if (node.kind != Kind::Object) {
+            failAt(node, "expected a colour or a fill object, found " + std::string(describeKind(node.kind)));
         }
         const JsonFields fields(node, {"linear", "radial", "bitmap"});
         const auto linear = fields.find("linear");
         const auto radial = fields.find("radial");
         const auto bitmap = fields.find("bitmap");
-        const int given = int{linear.has_value()} + int{radial.has_value()} + int{bitmap.has_value()};
+        const int given = int{linear != nullptr} + int{radial != nullptr} + int{bitmap != nullptr};
         if (given != 1) {
             failAt(node, "a fill object holds exactly one of linear, radial and bitmap");
         }
@@ -236,7 +223,7 @@ class MovieReader {
             const JsonFields gradient(*radial, {"center", "radius", "stops"});
             fill.kind = player::FillStyle::Kind::RadialGradient;
             fill.center = readPoint(gradient.get("center"));
-            const JsonNode radius = gradient.get("radius");
+            const JsonValue& radius = gradient.get("radius");
             fill.radius = readNumber(radius);
             if (fill.radius < 0.0) {
                 failAt(radius, "a radius is not negative");
@@ -245,7 +232,7 @@ class MovieReader {
         } else {
             const JsonFields bitmapFields(*bitmap, {"id", "matrix"});
             fill.kind = player::FillStyle::Kind::Bitmap;
-            const JsonNode id = bitmapFields.get("id");
+            const JsonValue& id = bitmapFields.get("id");
             fill.bitmap = static_cast<CharacterId>(readWholeNumber(id, 1, maxCharacterId));
             addReference(id, Wants::Bitmap, holder);
             if (const auto matrix = bitmapFields.find("matrix")) {
@@ -255,7 +242,7 @@ class MovieReader {
         return fill;
     }
 
-    static std::vector<player::GradientStop> readStops(const JsonNode& node) {
+    static std::vector<player::GradientStop> readStops(const JsonValue& node) {
         const std::size_t count = readArray(node).size();
         if (count == 0) {
             failAt(node, "a gradient needs at least one stop");
@@ -263,14 +250,14 @@ class MovieReader {
         std::vector<player::GradientStop> stops;
         stops.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const JsonNode stop = elementOf(node, i);
+            const JsonValue& stop = node.items[i];
             if (readArray(stop).size() != 2) {
                 failAt(stop, "expected a stop [ratio, \"#RRGGBB\"]");
             }
-            const JsonNode ratio = elementOf(stop, 0);
+            const JsonValue& ratio = stop.items[0];
             player::GradientStop& added = stops.emplace_back();
             added.ratio = readNumberFrom(ratio, 0.0, 1.0);
-            added.color = readColour(elementOf(stop, 1));
+            added.color = readColour(stop.items[1]);
             if (i > 0 && added.ratio < stops[i - 1].ratio) {
                 failAt(ratio, "stop ratios do not decrease: " + formatNumber(added.ratio) + " after " +
                                   formatNumber(stops[i - 1].ratio));
@@ -281,20 +268,20 @@ class MovieReader {
 
     // ---- bitmaps ----
 
-    static player::BitmapDef readBitmap(const JsonNode& character) {
+    static player::BitmapDef readBitmap(const JsonValue& character) {
         const JsonFields fields(character, {"id", "type", "name", "width", "height", "rows"});
         checkCharacterName(fields);
         player::BitmapDef bitmap;
         bitmap.width = static_cast<int>(readWholeNumber(fields.get("width"), 1, maxBitmapSide));
         bitmap.height = static_cast<int>(readWholeNumber(fields.get("height"), 1, maxBitmapSide));
-        const JsonNode rows = fields.get("rows");
+        const JsonValue& rows = fields.get("rows");
         const std::size_t rowCount = readArray(rows).size();
         if (rowCount != static_cast<std::size_t>(bitmap.height)) {
             failAt(rows, "expected " + std::to_string(bitmap.height) + " rows (the height), found " +
                              std::to_string(rowCount));
         }
         for (std::size_t r = 0; r < rowCount; ++r) {
-            const JsonNode row = elementOf(rows, r);
+            const JsonValue& row = rows.items[r];
             readPixelRow(row, readString(row), bitmap);
         }
         return bitmap;
@@ -314,7 +301,7 @@ class MovieReader {
     }
 
     // Appends one row of "AARRGGBB AARRGGBB ..." to the bitmap, premultiplied.
-    static void readPixelRow(const JsonNode& row, std::string_view text, player::BitmapDef& bitmap) {
+    static void readPixelRow(const JsonValue& row, std::string_view text, player::BitmapDef& bitmap) {
         const auto width = static_cast<std::size_t>(bitmap.width);
         std::size_t found = 0;
         std::size_t at = 0;
@@ -363,7 +350,7 @@ class MovieReader {
 
     // ---- texts ----
 
-    const std::u32string& glyphsOf(const JsonNode& fontNode) const {
+    const std::u32string& glyphsOf(const JsonValue& fontNode) const {
         const std::string& name = readString(fontNode);
         const auto font = glyphsByFont_.find(name);
         if (font == glyphsByFont_.end()) {
@@ -372,9 +359,9 @@ class MovieReader {
         return font->second;
     }
 
-    static void checkGlyphs(const JsonNode& textNode, const std::string& fontName,
+    static void checkGlyphs(const JsonValue& textNode, const std::string& fontName,
                             const std::u32string& glyphs) {
-        const std::optional<std::u32string> codePoints = decodeUtf8(textNode.value->text);
+        const std::optional<std::u32string> codePoints = decodeUtf8(textNode.text);
         if (!codePoints) {
             failAt(textNode, "not valid UTF-8");
         }
@@ -390,40 +377,39 @@ class MovieReader {
         }
     }
 
-    player::StaticTextDef readStaticText(const JsonNode& character) const {
+    player::StaticTextDef readStaticText(const JsonValue& character) const {
         const JsonFields fields(character, {"id", "type", "name", "bounds", "runs"});
         checkCharacterName(fields);
         player::StaticTextDef text;
         text.bounds = readRectangle(fields.get("bounds"));
-        const JsonNode runs = fields.get("runs");
+        const JsonValue& runs = fields.get("runs");
         const std::size_t count = readArray(runs).size();
         for (std::size_t i = 0; i < count; ++i) {
-            const JsonFields runFields(elementOf(runs, i),
-                                       {"font", "size", "color", "x", "baseline", "text"});
+            const JsonFields runFields(runs.items[i], {"font", "size", "color", "x", "baseline", "text"});
             player::TextRun& run = text.runs.emplace_back();
-            const JsonNode font = runFields.get("font");
+            const JsonValue& font = runFields.get("font");
             const std::u32string& glyphs = glyphsOf(font);
-            run.font = font.value->text;
+            run.font = font.text;
             run.size = readPositiveNumber(runFields.get("size"), maxFontSize);
             run.color = readColour(runFields.get("color"));
             run.x = readNumber(runFields.get("x"));
             run.baseline = readNumber(runFields.get("baseline"));
-            const JsonNode runText = runFields.get("text");
+            const JsonValue& runText = runFields.get("text");
             run.text = readString(runText);
             checkGlyphs(runText, run.font, glyphs);
         }
         return text;
     }
 
-    player::EditTextDef readEditText(const JsonNode& character) const {
+    player::EditTextDef readEditText(const JsonValue& character) const {
         const JsonFields fields(
             character, {"id", "type", "name", "font", "size", "color", "box", "align", "leading", "multiline",
                         "wordWrap", "selectable", "readOnly", "paragraphs"});
         checkCharacterName(fields);
         player::EditTextDef text;
-        const JsonNode font = fields.get("font");
+        const JsonValue& font = fields.get("font");
         const std::u32string& glyphs = glyphsOf(font);
-        text.font = font.value->text;
+        text.font = font.text;
         text.size = readPositiveNumber(fields.get("size"), maxFontSize);
         text.color = readColour(fields.get("color"));
         text.box = readRectangle(fields.get("box"));
@@ -454,9 +440,9 @@ class MovieReader {
         if (const auto paragraphs = fields.find("paragraphs")) {
             const std::size_t count = readArray(*paragraphs).size();
             for (std::size_t i = 0; i < count; ++i) {
-                const JsonFields paragraphFields(elementOf(*paragraphs, i), {"text", "url", "target"});
+                const JsonFields paragraphFields(paragraphs->items[i], {"text", "url", "target"});
                 player::Paragraph& paragraph = text.initialText.emplace_back();
-                const JsonNode paragraphText = paragraphFields.get("text");
+                const JsonValue& paragraphText = paragraphFields.get("text");
                 paragraph.text = readString(paragraphText);
                 checkGlyphs(paragraphText, text.font, glyphs);
                 if (const auto url = paragraphFields.find("url")) {
@@ -472,24 +458,24 @@ class MovieReader {
 
     // ---- buttons ----
 
-    player::ButtonDef readButton(const JsonNode& character, CharacterId id) {
+    player::ButtonDef readButton(const JsonValue& character, CharacterId id) {
         const JsonFields fields(character, {"id", "type", "name", "records"});
         checkCharacterName(fields);
         player::ButtonDef button;
-        const JsonNode records = fields.get("records");
+        const JsonValue& records = fields.get("records");
         const std::size_t count = readArray(records).size();
         for (std::size_t i = 0; i < count; ++i) {
-            const JsonFields recordFields(elementOf(records, i),
+            const JsonFields recordFields(records.items[i],
                                           {"character", "depth", "states", "matrix", "alpha"});
             player::ButtonRecord& record = button.records.emplace_back();
-            const JsonNode shown = recordFields.get("character");
+            const JsonValue& shown = recordFields.get("character");
             record.character = static_cast<CharacterId>(readWholeNumber(shown, 1, maxCharacterId));
             addReference(shown, Wants::Shown, id);
             record.depth = static_cast<int>(readWholeNumber(recordFields.get("depth"), 1, maxDepth));
-            const JsonNode states = recordFields.get("states");
+            const JsonValue& states = recordFields.get("states");
             const std::size_t stateCount = readArray(states).size();
             for (std::size_t s = 0; s < stateCount; ++s) {
-                const JsonNode state = elementOf(states, s);
+                const JsonValue& state = states.items[s];
                 const std::string& name = readString(state);
                 bool* flag = name == "up"     ? &record.up
                              : name == "over" ? &record.over
@@ -516,13 +502,13 @@ class MovieReader {
 
     // ---- sounds ----
 
-    player::SoundDef readSound(const JsonNode& character) const {
+    player::SoundDef readSound(const JsonValue& character) const {
         const JsonFields fields(character,
                                 {"id", "type", "name", "soundName", "file", "rate", "channels", "samples"});
         checkCharacterName(fields);
         player::SoundDef sound;
         sound.name = readNonEmptyString(fields.get("soundName"));
-        const JsonNode file = fields.get("file");
+        const JsonValue& file = fields.get("file");
         auto resolved =
             resolveSoundFile(movieFolder_, readString(file), soundFiles_ == SoundFileCheck::Required);
         if (const auto* reason = std::get_if<std::string>(&resolved)) {
@@ -538,7 +524,7 @@ class MovieReader {
     // ---- timelines ----
 
     player::ClipDef readTimeline(const JsonFields& fields, CharacterId owner) {
-        const JsonNode frameCountNode = fields.get("frameCount");
+        const JsonValue& frameCountNode = fields.get("frameCount");
         const long long frameCount = readWholeNumber(frameCountNode, 1, maxFrameCount);
         framesInAll_ += frameCount;
         if (framesInAll_ > maxFramesInAll) {
@@ -547,13 +533,13 @@ class MovieReader {
         }
         player::ClipDef clip;
         clip.frames.resize(static_cast<std::size_t>(frameCount));
-        const JsonNode frames = fields.get("frames");
+        const JsonValue& frames = fields.get("frames");
         const std::size_t count = readArray(frames).size();
         long long previous = 0;
         std::map<std::string, long long, std::less<>> labels;
         for (std::size_t i = 0; i < count; ++i) {
-            const JsonFields frameFields(elementOf(frames, i), {"frame", "label", "tags"});
-            const JsonNode numberNode = frameFields.get("frame");
+            const JsonFields frameFields(frames.items[i], {"frame", "label", "tags"});
+            const JsonValue& numberNode = frameFields.get("frame");
             const long long number = readWholeNumber(numberNode, 1, maxFrameCount);
             if (number > frameCount) {
                 failAt(numberNode, "frame " + std::to_string(number) + " is beyond the timeline's " +
@@ -579,20 +565,20 @@ class MovieReader {
                 const std::size_t tagCount = readArray(*tags).size();
                 frame.tags.reserve(tagCount);
                 for (std::size_t t = 0; t < tagCount; ++t) {
-                    frame.tags.push_back(readTag(elementOf(*tags, t), owner));
+                    frame.tags.push_back(readTag(tags->items[t], owner));
                 }
             }
         }
         return clip;
     }
 
-    player::FrameTag readTag(const JsonNode& node, CharacterId owner) {
+    player::FrameTag readTag(const JsonValue& node, CharacterId owner) {
         static constexpr std::array<std::string_view, 5> kinds = {"place", "modify", "remove", "sound",
                                                                   "link"};
         expectKind(node, Kind::Object);
         const JsonValue* first = nullptr;
         const JsonValue* second = nullptr;
-        for (const JsonValue& member : node.value->items) {
+        for (const JsonValue& member : node.items) {
             if (std::find(kinds.begin(), kinds.end(), member.key) == kinds.end()) {
                 continue;
             }
@@ -608,9 +594,9 @@ class MovieReader {
             const bool placeAndModify = (first->key == "place" && second->key == "modify") ||
                                         (first->key == "modify" && second->key == "place");
             if (placeAndModify) {
-                failAt(memberOf(node, first->key == "place" ? *first : *second), "a modify has no character");
+                failAt(first->key == "place" ? *first : *second, "a modify has no character");
             }
-            failAt(memberOf(node, *second),
+            failAt(*second,
                    "a tag holds only one of place, modify, remove, sound and link (this one "
                    "also has " +
                        quoteForMessage(first->key) + ")");
@@ -625,13 +611,13 @@ class MovieReader {
         }
         if (kind == "sound") {
             const JsonFields fields(node, {"sound"});
-            const JsonNode id = fields.get("sound");
+            const JsonValue& id = fields.get("sound");
             const auto sound = static_cast<CharacterId>(readWholeNumber(id, 1, maxCharacterId));
             addReference(id, Wants::Sound, owner);
             return player::StartSoundTag{sound};
         }
         const JsonFields fields(node, {"link", "class"});
-        const JsonNode id = fields.get("link");
+        const JsonValue& id = fields.get("link");
         player::LinkTag link;
         link.character = static_cast<CharacterId>(readWholeNumber(id, 0, maxCharacterId));
         addReference(id, Wants::Linkable, owner);
@@ -639,14 +625,14 @@ class MovieReader {
         return link;
     }
 
-    player::PlaceTag readPlacement(const JsonNode& node, CharacterId owner, bool placesCharacter) {
+    player::PlaceTag readPlacement(const JsonValue& node, CharacterId owner, bool placesCharacter) {
         const JsonFields fields =
             placesCharacter
                 ? JsonFields(node, {"place", "depth", "name", "matrix", "at", "alpha", "clipDepth"})
                 : JsonFields(node, {"modify", "matrix", "at", "alpha", "clipDepth"});
         player::PlaceTag tag;
         if (placesCharacter) {
-            const JsonNode id = fields.get("place");
+            const JsonValue& id = fields.get("place");
             tag.character = static_cast<CharacterId>(readWholeNumber(id, 1, maxCharacterId));
             addReference(id, Wants::Shown, owner);
             tag.depth = static_cast<int>(readWholeNumber(fields.get("depth"), 1, maxDepth));
@@ -691,9 +677,7 @@ class MovieReader {
                 continue;  // the main timeline
             }
             const player::CharacterDef* target = movie_->find(reference.id);
-            auto fail = [&](const std::string& reason) {
-                throw JsonFault{reference.offset, reference.path, reason};
-            };
+            auto fail = [&](const std::string& reason) { failAt(*reference.idValue, reason); };
             const std::string named = "character " + std::to_string(reference.id);
             if (target == nullptr) {
                 fail("unknown character " + std::to_string(reference.id));
@@ -754,7 +738,7 @@ class MovieReader {
                 const Reference& reference = *held->second[open.back().next++];
                 Mark& mark = marks[reference.id];
                 if (mark == Mark::Open) {
-                    throw JsonFault{reference.offset, reference.path, containmentCycle(open, reference.id)};
+                    failAt(*reference.idValue, containmentCycle(open, reference.id));
                 }
                 if (mark == Mark::Unvisited) {
                     mark = Mark::Open;
@@ -804,10 +788,11 @@ MovieOrError parseMovie(std::string_view text, const std::string& fileName, cons
     if (error) {
         folder = baseDir;
     }
+    const JsonValue& root = std::get<JsonValue>(parsed);
     try {
-        return MovieReader(folder.lexically_normal(), soundFiles).read(std::get<JsonValue>(parsed));
+        return MovieReader(folder.lexically_normal(), soundFiles).read(root);
     } catch (const JsonFault& fault) {
-        return LoadError{fileName, lineAt(text, fault.offset), fault.path, fault.reason};
+        return LoadError{fileName, lineAt(text, faultOffset(fault)), faultPath(root, fault), fault.reason};
     }
 }
 
