@@ -1,0 +1,220 @@
+// The game in an SDL2 window: the stage drawn to fit the window, touches and the mouse
+// as the pointer, the event sounds through SDL2_mixer, the credits link opened in the
+// browser, and one frame loop per period of the movie's frame rate on the wall clock.
+// Between loops the program sleeps in SDL's event wait until the next deadline or the
+// next event, whichever comes first.
+
+#include <SDL.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/session.hpp"
+#include "app/window/frame_pacer.hpp"
+#include "app/window/mixer_sound_sink.hpp"
+#include "app/window/sdl_handles.hpp"
+#include "app/window/sdl_link_opener.hpp"
+#include "app/window/sdl_pointer.hpp"
+#include "app/window/stage_presenter.hpp"
+#include "app/window/window_view.hpp"
+#include "app/window_runner.hpp"
+#include "player/clock.hpp"
+#include "render/stage_renderer.hpp"
+
+namespace app {
+
+namespace {
+
+using namespace app::window;
+
+constexpr const char* kTitle = "tambelorina";
+
+std::optional<PixelSize> usableDisplaySize() {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
+        return std::nullopt;
+    }
+    return PixelSize{bounds.w, bounds.h};
+}
+
+WindowView currentView(SDL_Window& window, SDL_Renderer& renderer, const player::MovieDef& movie) {
+    PixelSize windowSize;
+    SDL_GetWindowSize(&window, &windowSize.width, &windowSize.height);
+    PixelSize drawable;
+    if (SDL_GetRendererOutputSize(&renderer, &drawable.width, &drawable.height) != 0) {
+        drawable = windowSize;
+    }
+    return makeWindowView(movie.width, movie.height, windowSize, drawable);
+}
+
+void deliver(player::Player& player, const PointerStep& step) {
+    switch (step.action) {
+        case PointerAction::Down:
+            player.pointerDown(step.finger, step.at.x, step.at.y);
+            break;
+        case PointerAction::Move:
+            player.pointerMove(step.finger, step.at.x, step.at.y);
+            break;
+        case PointerAction::Up:
+            player.pointerUp(step.finger, step.at.x, step.at.y);
+            break;
+    }
+}
+
+// What the events between two frames asked for.
+struct EventOutcome {
+    bool quit = false;
+    bool viewChanged = false;
+    bool texturesLost = false;
+};
+
+void handle(const SDL_Event& event, SdlPointer& pointer, const WindowView& view, player::Player& player,
+            EventOutcome& outcome) {
+    switch (event.type) {
+        case SDL_QUIT:
+            outcome.quit = true;
+            return;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    outcome.quit = true;
+                    return;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    outcome.viewChanged = true;
+                    return;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            outcome.texturesLost = true;
+            outcome.viewChanged = true;
+            return;
+        default:
+            break;
+    }
+    if (const auto step = pointer.translate(event, view)) {
+        deliver(player, *step);
+    }
+}
+
+bool minimised(SDL_Window& window) {
+    return (SDL_GetWindowFlags(&window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+}  // namespace
+
+int runWindow(const WindowOptions& options) {
+    auto loaded = loadGameMovie(options.content);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        std::cerr << *error << "\n";
+        return 2;
+    }
+    const auto movie = std::get<std::shared_ptr<const player::MovieDef>>(std::move(loaded));
+
+    std::unique_ptr<render::StageRenderer> stageRenderer;
+    try {
+        stageRenderer = std::make_unique<render::StageRenderer>(*movie);
+    } catch (const std::exception& failure) {
+        std::cerr << "tambelorina: " << failure.what() << "\n";
+        return 1;
+    }
+
+    // Touches arrive as touches; the mouse should not be turned into touches as well.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The picture is made on the CPU by cairo, and the renderer only copies it 1:1 into
+    // the window, which the software renderer does without starting a GL driver: on a
+    // machine without a GPU that driver rasterises in software and costs several times
+    // the drawing itself. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+    // environment still choose otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+
+    // Declared in the order they are made, so that they are freed in the reverse one:
+    // the sounds and the audio device, the texture, the renderer, the window, SDL.
+    const SdlVideo video;
+    if (!video.ready()) {
+        std::cerr << "tambelorina: no display found; to run without a window use --headless (see --help) ("
+                  << SDL_GetError() << ")\n";
+        return 1;
+    }
+    const PixelSize size =
+        startingWindowSize(movie->width, movie->height, options.scale, usableDisplaySize());
+    const WindowPtr window(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            size.width, size.height,
+                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
+        std::cerr << "tambelorina: cannot open the window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    const RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0));
+    if (!renderer) {
+        std::cerr << "tambelorina: cannot draw in the window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    StagePresenter presenter(*renderer, *stageRenderer);
+
+    std::unique_ptr<MixerSoundSink> sounds;
+    if (options.mute) {
+        std::cerr << "tambelorina: playing without sound (--mute)\n";
+    } else {
+        sounds = MixerSoundSink::open(*movie, std::cerr);
+    }
+    SdlLinkOpener links(std::cerr);
+
+    const player::SteadyClock clock;
+    const std::unique_ptr<player::Player> player = makeGamePlayer(movie, clock);
+    player->setSoundSink(sounds.get());
+    player->setLinkOpener(&links);
+    player->start();
+    FramePacer pacer = startPacing(clock.now(), movie->frameRate);
+
+    SdlPointer pointer;
+    WindowView view = currentView(*window, *renderer, *movie);
+    bool redraw = true;
+    for (;;) {
+        const player::Microseconds now = clock.now();
+        if (frameDue(pacer, now)) {
+            player->runLoop();
+            frameRan(pacer, now);
+            redraw = true;
+        }
+        if (redraw && !minimised(*window)) {
+            presenter.present(player->stage(), view.fit, std::cerr);
+            redraw = false;
+        }
+
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, millisecondsUntilDue(pacer, clock.now())) == 0) {
+            continue;
+        }
+        EventOutcome outcome;
+        do {
+            handle(event, pointer, view, *player, outcome);
+            if (outcome.viewChanged) {
+                // Touches later in the same batch land where the new view puts them.
+                view = currentView(*window, *renderer, *movie);
+                redraw = true;
+                outcome.viewChanged = false;
+            }
+        } while (!outcome.quit && SDL_PollEvent(&event) != 0);
+        if (outcome.quit) {
+            break;
+        }
+        if (outcome.texturesLost) {
+            presenter.forgetTexture();
+        }
+    }
+    return 0;
+}
+
+}  // namespace app

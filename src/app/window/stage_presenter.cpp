@@ -1,0 +1,94 @@
+#include "app/window/stage_presenter.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app::window {
+
+namespace {
+
+// The part of the fit a texture can hold: the same aspect, shrunk to the renderer's
+// largest texture when the window is larger still.
+PixelSize textureSizeFor(const StageFit& fit, PixelSize largest) {
+    double shrink = 1.0;
+    if (largest.width > 0 && fit.width > largest.width) {
+        shrink = std::min(shrink, static_cast<double>(largest.width) / fit.width);
+    }
+    if (largest.height > 0 && fit.height > largest.height) {
+        shrink = std::min(shrink, static_cast<double>(largest.height) / fit.height);
+    }
+    return {std::max(1, static_cast<int>(std::floor(fit.width * shrink))),
+            std::max(1, static_cast<int>(std::floor(fit.height * shrink)))};
+}
+
+}  // namespace
+
+StagePresenter::StagePresenter(SDL_Renderer& renderer, const render::StageRenderer& stageRenderer)
+    : renderer_(&renderer), stageRenderer_(&stageRenderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        largestTexture_ = {info.max_texture_width, info.max_texture_height};
+    }
+}
+
+bool StagePresenter::makeTexture(PixelSize size, std::ostream& errors) {
+    if (texture_ && textureSize_ == size) {
+        return true;
+    }
+    texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     size.width, size.height));
+    if (!texture_) {
+        if (!textureFailureShown_) {
+            errors << "tambelorina: cannot draw the stage at " << size.width << "x" << size.height << ": "
+                   << SDL_GetError() << "\n";
+            textureFailureShown_ = true;
+        }
+        return false;
+    }
+    textureFailureShown_ = false;
+    textureSize_ = size;
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+    return true;
+}
+
+void StagePresenter::drawInto(const player::Stage& stage, double scale) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) {
+        return;
+    }
+    // SDL's ARGB8888 is a native-endian 32-bit word per pixel, as cairo's ARGB32 is.
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                            textureSize_.width, textureSize_.height, pitch);
+    cairo_t* cr = cairo_create(surface);
+    // A locked texture holds leftovers; the stage may leave its last column or row
+    // partly uncovered.
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    stageRenderer_->draw(cr, stage, scale);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    SDL_UnlockTexture(texture_.get());
+}
+
+void StagePresenter::present(const player::Stage& stage, const StageFit& fit, std::ostream& errors) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (fit.scale > 0.0) {
+        const PixelSize size = textureSizeFor(fit, largestTexture_);
+        if (makeTexture(size, errors)) {
+            drawInto(stage, fit.scale * size.width / fit.width);
+            const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+            SDL_RenderCopy(renderer_, texture_.get(), nullptr, &target);
+        }
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace app::window
