@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "content/json_place.hpp"
 
@@ -176,7 +177,26 @@ class TreeBuilder {
             if (const auto colon = what.find(": "); colon != std::string::npos) {
                 what.erase(0, colon + 2);
             }
-            return "malformed JSON: " + what;
+            return "malformed JSON: " + shortenLastRead(std::move(what));
+        }
+        return what;
+    }
+
+    // nlohmann quotes the whole token it was reading, which may be a string of any length.
+    static std::string shortenLastRead(std::string what) {
+        constexpr std::string_view marker = "; last read: '";
+        constexpr std::size_t longest = 40;
+        const auto start = what.find(marker);
+        if (start == std::string::npos) {
+            return what;
+        }
+        const std::size_t first = start + marker.size();
+        auto end = what.find("'; expected ", first);
+        if (end == std::string::npos) {
+            end = what.rfind('\'');
+        }
+        if (end != std::string::npos && end > first + longest) {
+            what.replace(first + longest, end - first - longest, "...");
         }
         return what;
     }

@@ -198,19 +198,6 @@ long long readWholeNumber(const JsonValue& value, long long lowest, long long hi
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 template <std::size_t count>
 std::array<double, count> readNumbers(const JsonValue& value, std::string_view what) {
     const std::vector<JsonValue>& items = readArray(value);
@@ -227,16 +214,29 @@ std::array<double, count> readNumbers(const JsonValue& value, std::string_view w
 
 }  // namespace
 
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 player::Rgba readColour(const JsonValue& value) {
     const std::string& text = readString(value);
     const bool wellFormed =
         (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
-        std::all_of(text.begin() + 1, text.end(), [](char c) { return hexDigit(c) >= 0; });
+        std::all_of(text.begin() + 1, text.end(), [](char c) { return hexDigitValue(c) >= 0; });
     if (!wellFormed) {
         failAt(value, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + quoteForMessage(text));
     }
     auto channel = [&](std::size_t at) {
-        return static_cast<std::uint8_t>(hexDigit(text[at]) * 16 + hexDigit(text[at + 1]));
+        return static_cast<std::uint8_t>(hexDigitValue(text[at]) * 16 + hexDigitValue(text[at + 1]));
     };
     return player::Rgba{channel(1), channel(3), channel(5),
                         text.size() == 9 ? channel(7) : std::uint8_t{255}};
@@ -255,7 +255,7 @@ player::Matrix readMatrix(const JsonValue& value) {
 player::Rectangle readRectangle(const JsonValue& value) {
     const auto n = readNumbers<4>(value, "a rectangle [x, y, width, height]");
     if (n[2] < 0.0 || n[3] < 0.0) {
-        failAt(value, "a rectangle's width and height are not negative");
+        failAt(value, "a rectangle's width and height must not be negative");
     }
     return {n[0], n[1], n[2], n[3]};
 }

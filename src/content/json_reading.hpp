@@ -62,6 +62,7 @@ double readNumberFrom(const JsonValue& value, double lowest, double highest);  /
 double readPositiveNumber(const JsonValue& value, double highest);             // above 0, at most highest
 long long readWholeNumber(const JsonValue& value, long long lowest, long long highest);
 
+int hexDigitValue(char c);                                // 0 to 15, or -1 for any other character
 player::Rgba readColour(const JsonValue& value);          // "#RRGGBB" or "#RRGGBBAA"
 player::Point readPoint(const JsonValue& value);          // [x, y]
 player::Matrix readMatrix(const JsonValue& value);        // [a, b, c, d, tx, ty]

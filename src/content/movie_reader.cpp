@@ -52,8 +52,7 @@ class MovieReader {
     MovieReader(fs::path movieFolder, SoundFileCheck soundFiles)
         : movieFolder_(std::move(movieFolder)), soundFiles_(soundFiles) {}
 
-    std::shared_ptr<player::MovieDef> read(const JsonValue& root) {
-        const JsonValue& document = root;
+    std::shared_ptr<player::MovieDef> read(const JsonValue& document) {
         expectKind(document, Kind::Object);
         // Format and version come first, so that some other JSON file is told apart as such rather
         // than by its first unknown key.
@@ -211,7 +210,7 @@ class MovieReader {
         const auto bitmap = fields.find("bitmap");
         const int given = int{linear != nullptr} + int{radial != nullptr} + int{bitmap != nullptr};
         if (given != 1) {
-            failAt(node, "a fill object holds exactly one of linear, radial and bitmap");
+            failAt(node, "a fill object needs exactly one of linear, radial and bitmap");
         }
         if (linear) {
             const JsonFields gradient(*linear, {"from", "to", "stops"});
@@ -226,7 +225,7 @@ class MovieReader {
             const JsonValue& radius = gradient.get("radius");
             fill.radius = readNumber(radius);
             if (fill.radius < 0.0) {
-                failAt(radius, "a radius is not negative");
+                failAt(radius, "a radius must not be negative");
             }
             fill.stops = readStops(gradient.get("stops"));
         } else {
@@ -259,7 +258,7 @@ class MovieReader {
             added.ratio = readNumberFrom(ratio, 0.0, 1.0);
             added.color = readColour(stop.items[1]);
             if (i > 0 && added.ratio < stops[i - 1].ratio) {
-                failAt(ratio, "stop ratios do not decrease: " + formatNumber(added.ratio) + " after " +
+                failAt(ratio, "stop ratios must not decrease: " + formatNumber(added.ratio) + " after " +
                                   formatNumber(stops[i - 1].ratio));
             }
         }
@@ -287,19 +286,6 @@ class MovieReader {
         return bitmap;
     }
 
-    static int hexValue(char c) {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    }
-
     // Appends one row of "AARRGGBB AARRGGBB ..." to the bitmap, premultiplied.
     static void readPixelRow(const JsonValue& row, std::string_view text, player::BitmapDef& bitmap) {
         const auto width = static_cast<std::size_t>(bitmap.width);
@@ -323,7 +309,7 @@ class MovieReader {
             std::uint32_t argb = 0;
             bool wellFormed = end - at == 8;
             for (std::size_t k = at; wellFormed && k < end; ++k) {
-                const int digit = hexValue(text[k]);
+                const int digit = hexDigitValue(text[k]);
                 wellFormed = digit >= 0;
                 argb = (argb << 4) | static_cast<std::uint32_t>(digit);
             }
@@ -588,7 +574,7 @@ class MovieReader {
             }
         }
         if (first == nullptr) {
-            failAt(node, "a tag holds one of place, modify, remove, sound or link");
+            failAt(node, "a tag needs one of place, modify, remove, sound or link");
         }
         if (second != nullptr) {
             const bool placeAndModify = (first->key == "place" && second->key == "modify") ||
@@ -597,7 +583,7 @@ class MovieReader {
                 failAt(first->key == "place" ? *first : *second, "a modify has no character");
             }
             failAt(*second,
-                   "a tag holds only one of place, modify, remove, sound and link (this one "
+                   "a tag has only one of place, modify, remove, sound and link (this one "
                    "also has " +
                        quoteForMessage(first->key) + ")");
         }

@@ -394,6 +394,13 @@ TEST(ParseMovie, FaultsOfTheWholeDocument) {
     }
 }
 
+TEST(ParseMovie, MalformedJsonShowsOnlyTheStartOfALongToken) {
+    const std::string unterminated = "{\"format\": \"" + std::string(100000, 'x');
+    const LoadError error = errorOf(parseMovie(unterminated, "m.json", someFolder, SoundFileCheck::Skipped));
+    EXPECT_NE(error.reason.find("missing closing quote"), std::string::npos) << error.message();
+    EXPECT_LT(error.message().size(), 200u) << error.message();
+}
+
 TEST(ParseMovie, RefusesDeepNestingWithoutExhaustingTheStack) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const LoadError error = errorOf(parseMovie(deep, "deep.json", someFolder, SoundFileCheck::Skipped));
