@@ -18,19 +18,19 @@ class DefinitionCache {
     // The built form of a definition added before, made by build(def) on first use;
     // null for a definition that was not added.
     template <typename Build>
-    const Built* find(const Def& def, Build&& build) {
+    Built* find(const Def& def, Build&& build) {
         const auto it = entries_.find(&def);
         if (it == entries_.end()) {
             return nullptr;
         }
         if (!it->second) {
-            it->second = std::make_unique<const Built>(build(def));
+            it->second = std::make_unique<Built>(build(def));
         }
         return it->second.get();
     }
 
   private:
-    std::unordered_map<const Def*, std::unique_ptr<const Built>> entries_;
+    std::unordered_map<const Def*, std::unique_ptr<Built>> entries_;
 };
 
 }  // namespace render

@@ -93,39 +93,19 @@ CairoPattern usable(CairoPattern pattern) {
     return pattern;
 }
 
-CairoPattern fillPattern(const player::FillStyle& fill, BitmapPainter& bitmaps) {
-    switch (fill.kind) {
-        case player::FillStyle::Kind::Solid:
-            return nullptr;
-        case player::FillStyle::Kind::LinearGradient: {
-            CairoPattern pattern(cairo_pattern_create_linear(fill.from.x, fill.from.y, fill.to.x, fill.to.y));
-            addStops(pattern.get(), fill.stops);
-            cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-            return usable(std::move(pattern));
-        }
-        case player::FillStyle::Kind::RadialGradient: {
-            if (!(fill.radius >= 0.0)) {
-                return nullptr;
-            }
-            CairoPattern pattern(cairo_pattern_create_radial(fill.center.x, fill.center.y, 0.0, fill.center.x,
-                                                             fill.center.y, fill.radius));
-            addStops(pattern.get(), fill.stops);
-            cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-            return usable(std::move(pattern));
-        }
-        case player::FillStyle::Kind::Bitmap: {
-            cairo_surface_t* surface = bitmaps.surfaceOf(fill.bitmap);
-            const player::Matrix& m = fill.bitmapMatrix;
-            // The pattern's matrix goes from the shape's space to the bitmap's pixels.
-            cairo_matrix_t toBitmap{m.a, m.b, m.c, m.d, m.tx, m.ty};
-            if (surface == nullptr || cairo_matrix_invert(&toBitmap) != CAIRO_STATUS_SUCCESS) {
-                return nullptr;
-            }
-            CairoPattern pattern(cairo_pattern_create_for_surface(surface));
-            cairo_pattern_set_matrix(pattern.get(), &toBitmap);
-            cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-            return usable(std::move(pattern));
-        }
+CairoPattern gradientPattern(const player::FillStyle& fill) {
+    if (fill.kind == player::FillStyle::Kind::LinearGradient) {
+        CairoPattern pattern(cairo_pattern_create_linear(fill.from.x, fill.from.y, fill.to.x, fill.to.y));
+        addStops(pattern.get(), fill.stops);
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+        return usable(std::move(pattern));
+    }
+    if (fill.kind == player::FillStyle::Kind::RadialGradient && fill.radius >= 0.0) {
+        CairoPattern pattern(cairo_pattern_create_radial(fill.center.x, fill.center.y, 0.0, fill.center.x,
+                                                         fill.center.y, fill.radius));
+        addStops(pattern.get(), fill.stops);
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+        return usable(std::move(pattern));
     }
     return nullptr;
 }
@@ -135,6 +115,13 @@ CairoPattern fillPattern(const player::FillStyle& fill, BitmapPainter& bitmaps) 
 double lineWidth(double width, const cairo_matrix_t& m) {
     const double deviceScale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
     return std::max(std::abs(width), 1.0 / deviceScale);
+}
+
+cairo_pattern_t* fillSource(const BuiltPath& path, const cairo_matrix_t& matrix) {
+    if (path.fillBitmap != nullptr) {
+        return BitmapPainter::prepare(*path.fillBitmap, path.shapeToBitmap, matrix);
+    }
+    return path.fillPattern.get();
 }
 
 void setColor(cairo_t* cr, player::Rgba color, double alpha) {
@@ -161,8 +148,14 @@ BuiltShape ShapePainter::build(const player::ShapeDef& def) const {
         path.path.data = path.data.data();
         path.path.num_data = static_cast<int>(path.data.size());
         path.source = &source;
-        if (source.fill) {
-            path.fillPattern = fillPattern(*source.fill, bitmaps_);
+        if (source.fill && source.fill->kind == player::FillStyle::Kind::Bitmap) {
+            const player::Matrix& m = source.fill->bitmapMatrix;
+            path.shapeToBitmap = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+            if (cairo_matrix_invert(&path.shapeToBitmap) == CAIRO_STATUS_SUCCESS) {
+                path.fillBitmap = bitmaps_.sourceOf(source.fill->bitmap);
+            }
+        } else if (source.fill) {
+            path.fillPattern = gradientPattern(*source.fill);
         }
         shape.bounds = player::unite(shape.bounds, pathBounds(source));
     }
@@ -197,8 +190,8 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
             } else if (fill.kind == player::FillStyle::Kind::Solid) {
                 setColor(cr, fill.color, alpha);
                 cairo_fill_preserve(cr);
-            } else if (path.fillPattern) {
-                cairo_set_source(cr, path.fillPattern.get());
+            } else if (cairo_pattern_t* pattern = fillSource(path, matrix)) {
+                cairo_set_source(cr, pattern);
                 if (alpha >= 1.0) {
                     cairo_fill_preserve(cr);
                 } else {

@@ -15,9 +15,11 @@ namespace render {
 
 struct BuiltPath {
     std::vector<cairo_path_data_t> data;
-    cairo_path_t path{};              // a view of `data`
-    const player::ShapePath* source;  // fill and line style
-    CairoPattern fillPattern;         // gradient and bitmap fills; null for solid ones or none
+    cairo_path_t path{};                 // a view of `data`
+    const player::ShapePath* source;     // fill and line style
+    CairoPattern fillPattern;            // gradient fills
+    BitmapSource* fillBitmap = nullptr;  // bitmap fills: the picture and the way from the shape's space to it
+    cairo_matrix_t shapeToBitmap{};
 };
 
 struct BuiltShape {

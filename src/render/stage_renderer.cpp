@@ -6,6 +6,7 @@
 
 #include "bitmap_painter.hpp"
 #include "font_faces.hpp"
+#include "layer_cache.hpp"
 #include "player/display_object_container.hpp"
 #include "player/shape.hpp"
 #include "player/simple_button.hpp"
@@ -15,7 +16,8 @@
 
 namespace render {
 
-// What draws each kind of leaf, with the drawing forms each keeps.
+// What draws each kind of leaf, with the drawing forms each keeps, and the kept
+// picture of the bottom of the display list.
 struct Painters {
     explicit Painters(const player::MovieDef& movieDef)
         : movie(movieDef),
@@ -29,12 +31,10 @@ struct Painters {
     BitmapPainter bitmaps;
     ShapePainter shapes;
     TextPainter texts;
+    LayerCache layers;
 };
 
 namespace {
-
-using Children = std::map<int, player::DisplayObjectPtr>;
-using ChildIterator = Children::const_iterator;
 
 // Below this many square device units per square unit an object is far smaller than a
 // pixel; cairo also refuses matrices that squash the plane.
@@ -105,7 +105,6 @@ class DisplayListWalk {
         }
     }
 
-  private:
     void drawChildren(ChildIterator first, ChildIterator last, const cairo_matrix_t& matrix, double alpha) {
         for (ChildIterator it = first; it != last;) {
             const player::DisplayObject* child = it->second.get();
@@ -125,6 +124,7 @@ class DisplayListWalk {
         }
     }
 
+  private:
     void drawMasked(const player::DisplayObject& mask, ChildIterator first, ChildIterator last,
                     const cairo_matrix_t& parent, double alpha) {
         cairo_matrix_t maskMatrix;
@@ -241,6 +241,103 @@ class DisplayListWalk {
     DeviceBox visible_;
 };
 
+// The container that holds the whole list: down from the stage through containers
+// holding one child each (the stage holds the main timeline), with the matrix and
+// alpha it is drawn with. Nothing when one of them draws nothing.
+struct ListHolder {
+    const player::DisplayObjectContainer* container = nullptr;
+    cairo_matrix_t matrix{};
+    double alpha = 1.0;
+};
+
+std::optional<ListHolder> findListHolder(const player::Stage& stage, const cairo_matrix_t& toDevice,
+                                         LayerCache& layers) {
+    const player::DisplayObjectContainer* container = &stage;
+    cairo_matrix_t parent = toDevice;
+    double alpha = 1.0;
+    while (true) {
+        layers.addHolder(*container);
+        cairo_matrix_t matrix;
+        alpha *= std::clamp(container->alpha(), 0.0, 1.0);
+        if (!container->visible() || !(alpha > 0.0) || !childMatrix(*container, parent, matrix)) {
+            return std::nullopt;
+        }
+        const auto& children = container->children();
+        const player::DisplayObject* only = children.size() == 1 ? children.begin()->second.get() : nullptr;
+        const auto* inner = dynamic_cast<const player::DisplayObjectContainer*>(only);
+        if (inner == nullptr || only->clipDepth()) {
+            return ListHolder{container, matrix, alpha};
+        }
+        container = inner;
+        parent = matrix;
+    }
+}
+
+// The clip, background and settings every drawing of a stage starts from.
+void beginStage(cairo_t* cr, const cairo_matrix_t& toDevice, const player::Stage& stage,
+                const Painters& painters, bool paintBackground) {
+    cairo_set_matrix(cr, &toDevice);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0.0, 0.0, stage.stageWidth(), stage.stageHeight());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (paintBackground) {
+        const player::Rgba background = painters.movie.background;
+        cairo_set_source_rgba(cr, background.r / 255.0, background.g / 255.0, background.b / 255.0,
+                              background.a / 255.0);
+        cairo_paint(cr);
+    }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_font_options(cr, painters.fonts.options());
+    cairo_identity_matrix(cr);
+}
+
+DeviceBox clipBox(cairo_t* cr) {
+    DeviceBox box;
+    cairo_clip_extents(cr, &box.left, &box.top, &box.right, &box.bottom);
+    return box;
+}
+
+// Draws the background and the first `units` units into the kept picture, which covers
+// the stage's device pixels whole; false when cairo cannot make it.
+bool drawKeptPicture(Painters& painters, const player::Stage& stage, const cairo_matrix_t& toDevice,
+                     const ListHolder& holder, std::size_t units) {
+    const double right = toDevice.x0 + stage.stageWidth() * toDevice.xx;
+    const double bottom = toDevice.y0 + stage.stageHeight() * toDevice.yy;
+    const int originX = static_cast<int>(std::floor(toDevice.x0));
+    const int originY = static_cast<int>(std::floor(toDevice.y0));
+    const double width = std::ceil(right) - originX;
+    const double height = std::ceil(bottom) - originY;
+    if (!(width >= 1.0 && width <= 32767.0 && height >= 1.0 && height <= 32767.0)) {
+        return false;
+    }
+    cairo_surface_t* surface =
+        painters.layers.surface(originX, originY, static_cast<int>(width), static_cast<int>(height));
+    if (surface == nullptr) {
+        return false;
+    }
+    CairoContext cr(cairo_create(surface));
+    cairo_matrix_t shifted = toDevice;
+    shifted.x0 -= originX;
+    shifted.y0 -= originY;
+    // Whole pixels at the stage's edges: the copy into the frame is clipped to the stage.
+    cairo_matrix_t holderMatrix = holder.matrix;
+    holderMatrix.x0 -= originX;
+    holderMatrix.y0 -= originY;
+    cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
+    cairo_paint(cr.get());
+    beginStage(cr.get(), shifted, stage, painters, true);
+    DisplayListWalk walk(cr.get(), painters, clipBox(cr.get()));
+    const auto& children = holder.container->children();
+    walk.drawChildren(children.begin(),
+                      units < painters.layers.unitCount() ? painters.layers.unitStart(units) : children.end(),
+                      holderMatrix, holder.alpha);
+    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
 StageRenderer::StageRenderer(const player::MovieDef& movie) : painters_(std::make_unique<Painters>(movie)) {}
@@ -253,32 +350,47 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
         !std::isfinite(scale) || !std::isfinite(offsetX) || !std::isfinite(offsetY)) {
         return;
     }
-    cairo_save(cr);
+    Painters& painters = *painters_;
     cairo_matrix_t toDevice;
     cairo_matrix_init(&toDevice, scale, 0.0, 0.0, scale, offsetX, offsetY);
-    cairo_set_matrix(cr, &toDevice);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0.0, 0.0, stage.stageWidth(), stage.stageHeight());
-    cairo_clip(cr);
-    const player::Rgba background = painters_->movie.background;
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_source_rgba(cr, background.r / 255.0, background.g / 255.0, background.b / 255.0,
-                          background.a / 255.0);
-    cairo_paint(cr);
 
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_font_options(cr, painters_->fonts.options());
+    LayerCache& layers = painters.layers;
+    layers.begin({scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()});
+    const std::optional<ListHolder> holder = findListHolder(stage, toDevice, layers);
+    if (holder) {
+        const auto& children = holder->container->children();
+        for (ChildIterator it = children.begin(); it != children.end();) {
+            const ChildIterator first = it;
+            const player::DisplayObject* child = it->second.get();
+            ++it;
+            if (child != nullptr && child->clipDepth()) {
+                while (it != children.end() && it->first <= *child->clipDepth()) {
+                    ++it;
+                }
+            }
+            layers.addUnit(first, it);
+        }
+    }
+    // The kept picture is opaque, so it stands in for the drawing only over an opaque background.
+    LayerCache::Plan plan = layers.plan(holder.has_value() && painters.movie.background.a == 255);
+    if (plan.redraw && !drawKeptPicture(painters, stage, toDevice, *holder, plan.keptUnits)) {
+        layers.forget();
+        plan = {};
+    }
 
-    cairo_identity_matrix(cr);
-    DeviceBox visible;
-    cairo_clip_extents(cr, &visible.left, &visible.top, &visible.right, &visible.bottom);
-    DisplayListWalk walk(cr, *painters_, visible);
-    cairo_matrix_t deviceOfParent;
-    cairo_matrix_init(&deviceOfParent, scale, 0.0, 0.0, scale, offsetX, offsetY);
-    walk.drawObject(stage, deviceOfParent, 1.0);
+    cairo_save(cr);
+    beginStage(cr, toDevice, stage, painters, plan.keptUnits == 0);
+    if (plan.keptUnits > 0) {
+        cairo_set_source(cr, layers.keptPicture());
+        cairo_paint(cr);
+    }
+    if (holder) {
+        DisplayListWalk walk(cr, painters, clipBox(cr));
+        const auto& children = holder->container->children();
+        const ChildIterator first =
+            plan.keptUnits < layers.unitCount() ? layers.unitStart(plan.keptUnits) : children.end();
+        walk.drawChildren(first, children.end(), holder->matrix, holder->alpha);
+    }
     cairo_restore(cr);
 }
 

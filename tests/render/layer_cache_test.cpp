@@ -1,0 +1,110 @@
+// The kept picture of the bottom of the display list must never show a stale frame:
+// every frame drawn by a renderer that has kept one must equal the same frame drawn
+// by a renderer that has drawn nothing before.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "player/simple_button.hpp"
+#include "player/text_field.hpp"
+#include "test_stage.hpp"
+
+namespace render {
+namespace {
+
+using testing::place;
+
+constexpr int kRedSquare = 1;
+constexpr int kBlueSquare = 2;
+constexpr int kField = 3;
+constexpr int kButton = 4;
+constexpr int kClip = 5;
+
+class KeptPicture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stage.add(kRedSquare, testing::filledRectangle(0, 0, 20, 20, testing::kRed));
+        stage.add(kBlueSquare, testing::filledRectangle(0, 0, 20, 20, testing::kBlue));
+        player::EditTextDef field;
+        field.font = "Balloon XBd BT";
+        field.size = 20;
+        field.color = testing::kBlack;
+        field.box = {0, 0, 60, 30};
+        field.initialText = {{"1", "", ""}};
+        stage.add(kField, field);
+        player::ButtonDef button;
+        button.records = {{kRedSquare, 1, {}, 1.0, true, false, false, true},
+                          {kBlueSquare, 1, {}, 1.0, false, true, true, false}};
+        stage.add(kButton, button);
+        player::ClipDef clip;
+        clip.frames = {
+            player::FrameDef{{}, {place(1, kRedSquare), place(2, kBlueSquare, {1, 0, 0, 1, 10, 10})}}};
+        stage.add(kClip, clip);
+        stage.show({place(1, kRedSquare, player::Matrix::translation(5, 5)),
+                    place(2, kField, player::Matrix::translation(30, 0)),
+                    place(3, kButton, player::Matrix::translation(5, 40)),
+                    place(4, kClip, player::Matrix::translation(60, 40)),
+                    place(5, kRedSquare, {}, std::nullopt, 6),  // a mask over depth 6
+                    place(6, kBlueSquare, player::Matrix::translation(10, 10)),
+                    place(7, kBlueSquare, player::Matrix::translation(80, 5))});
+        stage.start();
+    }
+
+    // Draws three frames unchanged (so that the picture is kept), makes the change and
+    // draws again; the result must be what a renderer drawing it first would draw.
+    void expectFresh(const std::function<void()>& change, const char* what) {
+        for (int frame = 0; frame < 3; ++frame) {
+            stage.render(2.0);
+        }
+        change();
+        const Image kept = stage.render(2.0);
+        const StageRenderer fresh(stage.movie());
+        const Image expected = renderStage(fresh, stage.player().stage(), 2.0);
+        ASSERT_EQ(kept.pixels.size(), expected.pixels.size()) << what;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < kept.pixels.size(); ++i) {
+            differing += kept.pixels[i] != expected.pixels[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0U) << what;
+    }
+
+    player::DisplayObject& at(int depth) { return stage.at(depth); }
+
+    testing::TestStage stage;
+};
+
+TEST_F(KeptPicture, FollowsEveryChangeAtTheBottomOfTheList) {
+    expectFresh([] {}, "nothing changed");
+    expectFresh([&] { at(1).setX(15); }, "moved");
+    expectFresh([&] { at(1).setAlpha(0.5); }, "alpha");
+    expectFresh([&] { at(1).setVisible(false); }, "hidden");
+    expectFresh([&] { at(1).setVisible(true); }, "shown again");
+    expectFresh([&] { dynamic_cast<player::TextField&>(at(2)).setText("2"); }, "text");
+    expectFresh([&] { dynamic_cast<player::TextField&>(at(2)).setText("2\r3"); }, "paragraphs");
+    expectFresh([&] { dynamic_cast<player::SimpleButton&>(at(3)).setState(player::ButtonState::Down); },
+                "button");
+    expectFresh([&] { at(4).setX(70); }, "clip moved");
+    expectFresh([&] { dynamic_cast<player::MovieClip&>(at(4)).childAtDepth(2)->setY(0); }, "inside a clip");
+    expectFresh([&] { dynamic_cast<player::MovieClip&>(at(4)).removeChildAt(1); }, "removed inside a clip");
+    expectFresh([&] { at(5).setX(8); }, "mask moved");
+    expectFresh([&] { at(6).setClipDepth(std::nullopt); }, "masked sibling");
+    expectFresh([&] { at(5).setClipDepth(std::nullopt); }, "mask dropped");
+    expectFresh([&] { stage.player().root()->removeChildAt(1); }, "bottom removed");
+    expectFresh([&] { stage.player().root()->placeChild(1, stage.player().instantiate(kBlueSquare)); },
+                "replaced by another character");
+    expectFresh([&] { stage.player().root()->setY(3); }, "main timeline moved");
+    expectFresh([&] { at(7).setX(60); }, "top moved");
+}
+
+TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
+    for (int frame = 0; frame < 3; ++frame) {
+        stage.render(2.0);
+    }
+    const Image atOne = stage.render(1.0);
+    const StageRenderer fresh(stage.movie());
+    EXPECT_EQ(atOne.pixels, renderStage(fresh, stage.player().stage(), 1.0).pixels);
+}
+
+}  // namespace
+}  // namespace render
