@@ -493,6 +493,28 @@ def check_buttons(report, stage):
                 box_of(movie.outlines(win["character"], win["matrix"], "hit")))
 
 
+def check_decor(report, stage):
+    group = "decor"
+    shown = stage.movie.play(stage.movie.main, 301)
+    cones = [(216.05, 278.95), (10.9, 31.95), (123.75, 63.95), (215.85, 383.95), (208.75, 392.2), (110.65, 65.55),
+             (66.15, 379.2), (85.2, 265.95), (100, 74)]
+    trees = [(218.15, 10.55), (288, 166.85), (75.35, 203.95), (49.5, 301.15), (103.15, 6.7), (17, -54.9),
+             (281, 206.45), (281, 249.9), (62, 188.15), (62, 294.1), (2.75, -32.7), (278.7, 310.35),
+             (278.7, 348.35), (170.75, 249), (278.7, 376.45), (204.95, 325.1), (201.45, 207.25),
+             (197.05, 235.55), (184.05, 241.9)]
+    for what, first_depth, corners, size in (("cone", 81, cones, (96 * 0.186783, 150 * 0.186783)),
+                                             ("tree", 99, trees, (38.0, 86.85))):
+        misplaced = []
+        for index, corner in enumerate(corners):
+            entry = shown.get(first_depth + 2 * index)
+            box = box_of(stage.movie.outlines(entry["character"], entry["matrix"], "up")) if entry else None
+            wanted = (corner[0], corner[1], corner[0] + size[0], corner[1] + size[1])
+            if box is None or any(abs(a - b) > 0.001 for a, b in zip(box, wanted)):
+                misplaced.append(first_depth + 2 * index)
+        report.check(group, f"{what}s: pictures of {size[0]:.2f} x {size[1]:.2f} at their top-left corners",
+                     f"{len(corners)} placed", f"{len(corners) - len(misplaced)} placed", not misplaced)
+
+
 # ---------------------------------------------------------------------------
 # Laps
 
@@ -737,6 +759,7 @@ def main():
     check_strips(report, stage)
     check_car(report, stage)
     check_buttons(report, stage)
+    check_decor(report, stage)
     check_lap_line(report, stage)
     commands = check_drive(report, stage)
     script, last_loop = input_script(commands)
