@@ -36,7 +36,8 @@ void EventDispatcher::removeEventListener(const std::string& type, const Listene
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
-    return listeners_.contains(type);
+    // Most objects listen for nothing; the frame loop asks every one of them each loop.
+    return !listeners_.empty() && listeners_.contains(type);
 }
 
 std::vector<std::string> EventDispatcher::listenerNames(const std::string& type) const {

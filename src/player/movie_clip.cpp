@@ -10,6 +10,7 @@ namespace player {
 
 MovieClip::MovieClip(Player& player, std::shared_ptr<const ClipDef> def, CharacterId character)
     : Sprite(player, DisplayKind::MovieClip), def_(std::move(def)), character_(character) {
+    player.noteNewClip();
     if (!def_) {
         // A clip always has a timeline to stand on, even one made from nothing.
         static const ClipDef kEmpty{{FrameDef{}}};
@@ -42,6 +43,7 @@ void MovieClip::addFrameScript(std::span<const FrameScriptArg> args) {
         }
         if (frame == currentFrame_ && script.call) {
             scriptQueued_ = true;
+            player().noteQueuedScript();
         }
     }
 }
@@ -129,7 +131,7 @@ void MovieClip::jumpTo(int frame, bool playAfterwards) {
 void MovieClip::enterFirstFrame() {
     currentFrame_ = 1;
     applyFrame(1, true);
-    scriptQueued_ = true;
+    queueScriptOfCurrentFrame();
 }
 
 void MovieClip::advancePlayhead() {
@@ -149,8 +151,16 @@ void MovieClip::moveTo(int frame) {
         currentFrame_ = frame;
         rebuildTo(frame);
     }
-    // The script that runs is the one of the frame the clip stands on when scripts run.
-    scriptQueued_ = true;
+    queueScriptOfCurrentFrame();
+}
+
+void MovieClip::queueScriptOfCurrentFrame() {
+    // Whatever was queued for the frame the clip left is dropped: the script that runs
+    // is the one of the frame the clip stands on.
+    scriptQueued_ = frameScript(currentFrame_) != nullptr;
+    if (scriptQueued_) {
+        player().noteQueuedScript();
+    }
 }
 
 void MovieClip::applyFrame(int frame, bool withSounds) {

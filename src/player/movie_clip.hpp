@@ -98,6 +98,7 @@ class MovieClip : public Sprite {
     // and (when asked) sounds in stored order.
     void applyFrame(int frame, bool withSounds);
     void startSoundsOf(int frame);
+    void queueScriptOfCurrentFrame();
     // Makes the display list the one `frame` shows, keeping the objects whose placement
     // is still the same.
     void rebuildTo(int frame);

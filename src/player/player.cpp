@@ -119,6 +119,8 @@ void Player::start() {
     root_ = makeClip(0, std::shared_ptr<const ClipDef>(movie_, &movie_->mainTimeline));
     stage_->placeChild(0, root_);
     root_->enterFirstFrame();
+    newClips_ = false;
+    queuedScripts_ = false;
     constructAll(*stage_);
     runQueuedScripts(*stage_);
 }
@@ -127,29 +129,33 @@ void Player::runLoop() {
     if (!root_) {
         return;
     }
-    std::vector<DisplayObjectPtr> objects;
-    objects.reserve(64);
-
-    // 1. Playheads: every clip that was there when the loop began, parents first.
-    collectDescendants(*stage_, objects);
-    for (const DisplayObjectPtr& object : objects) {
-        if (object->kind() == DisplayKind::MovieClip && isWithin(*object, *stage_)) {
-            static_cast<MovieClip&>(*object).advancePlayhead();
+    // 1. Playheads: every clip that was there when the loop began, parents first. Only
+    //    playing clips with somewhere to go can move, and nothing in this step starts one.
+    std::vector<MovieClipPtr> moving;
+    visitDescendants(*stage_, [&](DisplayObject& object) {
+        if (object.kind() == DisplayKind::MovieClip) {
+            auto& clip = static_cast<MovieClip&>(object);
+            if (clip.isPlaying() && clip.totalFrames() > 1) {
+                moving.push_back(std::static_pointer_cast<MovieClip>(clip.shared_from_this()));
+            }
+        }
+    });
+    for (const MovieClipPtr& clip : moving) {
+        if (isWithin(*clip, *stage_)) {
+            clip->advancePlayhead();
         }
     }
 
     // 2. ENTER_FRAME to everything that listens for it now.
-    objects.clear();
-    collectDescendants(*stage_, objects);
     std::vector<DisplayObjectPtr> listening;
     if (stage_->hasEventListener(kEnterFrame)) {
         listening.push_back(stage_);
     }
-    for (DisplayObjectPtr& object : objects) {
-        if (object->hasEventListener(kEnterFrame)) {
-            listening.push_back(std::move(object));
+    visitDescendants(*stage_, [&](DisplayObject& object) {
+        if (object.hasEventListener(kEnterFrame)) {
+            listening.push_back(object.shared_from_this());
         }
-    }
+    });
     for (const DisplayObjectPtr& object : listening) {
         Event event(kEnterFrame);
         object->dispatchEvent(event);
@@ -159,8 +165,14 @@ void Player::runLoop() {
     timers_.runDue(now());
 
     // 4. Constructors of the clips placed in this loop, then the queued frame scripts.
-    constructAll(*stage_);
-    runQueuedScripts(*stage_);
+    if (newClips_) {
+        newClips_ = false;
+        constructAll(*stage_);
+    }
+    if (queuedScripts_) {
+        queuedScripts_ = false;
+        runQueuedScripts(*stage_);
+    }
 }
 
 void Player::runConstructorsAndScripts(DisplayObject& subtree) {
@@ -178,28 +190,38 @@ void Player::runConstructorsAndScripts(DisplayObject& subtree) {
     runQueuedScripts(subtree);
 }
 
+namespace {
+
+// The clip itself (when it is one) and the clips below it, in pre-order.
+std::vector<MovieClipPtr> clipsFrom(DisplayObject& subtree, bool (*wanted)(const MovieClip&)) {
+    std::vector<MovieClipPtr> clips;
+    const auto take = [&](DisplayObject& object) {
+        if (object.kind() == DisplayKind::MovieClip && wanted(static_cast<MovieClip&>(object))) {
+            clips.push_back(std::static_pointer_cast<MovieClip>(object.shared_from_this()));
+        }
+    };
+    take(subtree);
+    visitDescendants(subtree, take);
+    return clips;
+}
+
+}  // namespace
+
 void Player::constructAll(DisplayObject& subtree) {
-    std::vector<DisplayObjectPtr> objects;
-    if (subtree.kind() == DisplayKind::MovieClip) {
-        static_cast<MovieClip&>(subtree).runConstructor();
-    }
-    collectDescendants(subtree, objects);
-    for (const DisplayObjectPtr& object : objects) {
-        if (object->kind() == DisplayKind::MovieClip && isWithin(*object, subtree)) {
-            static_cast<MovieClip&>(*object).runConstructor();
+    const auto clips = clipsFrom(subtree, [](const MovieClip& clip) { return !clip.constructed(); });
+    for (const MovieClipPtr& clip : clips) {
+        if (isWithin(*clip, subtree)) {
+            clip->runConstructor();
         }
     }
 }
 
 void Player::runQueuedScripts(DisplayObject& subtree) {
-    std::vector<DisplayObjectPtr> objects;
-    if (subtree.kind() == DisplayKind::MovieClip) {
-        static_cast<MovieClip&>(subtree).runQueuedScript();
-    }
-    collectDescendants(subtree, objects);
-    for (const DisplayObjectPtr& object : objects) {
-        if (object->kind() == DisplayKind::MovieClip && isWithin(*object, subtree)) {
-            static_cast<MovieClip&>(*object).runQueuedScript();
+    // Every clip, not only those queued now: a script may queue one that comes later.
+    const auto clips = clipsFrom(subtree, [](const MovieClip&) { return true; });
+    for (const MovieClipPtr& clip : clips) {
+        if (isWithin(*clip, subtree)) {
+            clip->runQueuedScript();
         }
     }
 }

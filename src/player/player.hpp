@@ -65,6 +65,10 @@ class Player {
     const IntervalTimers& timers() const { return timers_; }
 
     // ---- used by the display objects ------------------------------------------------------
+    // Told by every new clip and every clip that queues a frame script, so that a loop
+    // with neither skips its constructor or script walk over the display list.
+    void noteNewClip() { newClips_ = true; }
+    void noteQueuedScript() { queuedScripts_ = true; }
     // Makes a new display object for a character, its class's when a link names one
     // (the C++ object only: construct() runs later). Null for an unknown character, a
     // sound, the main timeline (character 0, which only start() makes) and a character
@@ -95,6 +99,8 @@ class Player {
     int scriptErrors_ = 0;
     // How deep jumps made by frame scripts nest inside each other right now.
     int jumpNesting_ = 0;
+    bool newClips_ = false;
+    bool queuedScripts_ = false;
     // Characters that hold themselves, on their first frame or in a button state, and
     // would be built without end; the player never makes them.
     std::set<CharacterId> selfContaining_;
