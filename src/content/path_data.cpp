@@ -79,6 +79,9 @@ class PathDataParser {
     explicit PathDataParser(std::string_view d) : d_(d) {}
 
     std::variant<std::vector<PathSegment>, PathDataError> run() {
+        // Written paths mostly give one letter a segment; growing the vector costs more than this count.
+        segments_.reserve(static_cast<std::size_t>(std::count_if(
+            d_.begin(), d_.end(), [](char c) { return c == 'M' || c == 'L' || c == 'Q' || c == 'Z'; })));
         bool afterNumber = false;
         constexpr std::size_t none = std::string_view::npos;
         std::size_t comma = none;  // where a comma was read since the last number
