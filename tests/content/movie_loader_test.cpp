@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -493,13 +492,9 @@ TEST(RealMovie, HasTheGamesFramesLinksAndLabels) {
     }
     // The sound files are made by a tool of their own; the movie's structure is checked without them.
     const bool soundsMade = fs::exists(contentDir / "sounds") && !fs::is_empty(contentDir / "sounds");
-    const auto started = std::chrono::steady_clock::now();
     const auto movie =
         movieOf(loadMovie(file, soundsMade ? SoundFileCheck::Required : SoundFileCheck::Skipped));
-    const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_NE(movie, nullptr);
-    RecordProperty("load_ms",
-                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 
     ASSERT_EQ(movie->mainTimeline.frameCount(), 302);
     // Links by main frame, in the order the frames give them.
