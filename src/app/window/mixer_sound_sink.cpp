@@ -1,6 +1,8 @@
 #include "app/window/mixer_sound_sink.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <variant>
 
@@ -13,20 +15,56 @@ constexpr int kOutputChannels = 2;
 // About 23 ms at 44.1 kHz: a sound starts within a frame of its cue.
 constexpr int kOutputChunkSamples = 1024;
 
+// While it lives, what the process writes to its error stream is dropped. The audio
+// libraries under SDL print their own complaints there when no device can be opened
+// (ALSA a good eight lines); SDL reports the same failure through SDL_GetError, which
+// the sink shows in a line of its own.
+class QuietStandardError {
+  public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            close(nowhere);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+    ~QuietStandardError() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+
+  private:
+    int saved_;
+};
+
+// Opens the audio device; SDL_GetError (or Mix_GetError, the same) says why not.
+bool openAudioDevice() {
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    // The decoders are looked for here; a missing one shows as a file that cannot be
+    // decoded, naming the file.
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(kOutputRate, MIX_DEFAULT_FORMAT, kOutputChannels, kOutputChunkSamples) != 0) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<MixerSoundSink> MixerSoundSink::open(const player::MovieDef& movie, std::ostream& errors) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!openAudioDevice()) {
         errors << "tambelorina: no audio device, playing without sound (" << SDL_GetError() << ")\n";
-        return nullptr;
-    }
-    // The decoders are looked for here; a missing one shows as a file that cannot be
-    // decoded below, naming the file.
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kOutputRate, MIX_DEFAULT_FORMAT, kOutputChannels, kOutputChunkSamples) != 0) {
-        errors << "tambelorina: no audio device, playing without sound (" << Mix_GetError() << ")\n";
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     Mix_AllocateChannels(kSoundChannels);

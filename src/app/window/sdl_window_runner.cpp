@@ -17,6 +17,7 @@
 #include "app/window/sdl_handles.hpp"
 #include "app/window/sdl_link_opener.hpp"
 #include "app/window/sdl_pointer.hpp"
+#include "app/window/stage_picture.hpp"
 #include "app/window/stage_presenter.hpp"
 #include "app/window/window_view.hpp"
 #include "app/window_runner.hpp"
@@ -180,15 +181,21 @@ int runWindow(const WindowOptions& options) {
 
     SdlPointer pointer;
     WindowView view = currentView(*window, *renderer, *movie);
+    // What the window shows, and what the stage shows after the latest loop: a loop
+    // that changed nothing to be seen is not drawn.
+    StagePicture shown;
+    StagePicture latest;
     bool redraw = true;
     for (;;) {
         const player::Microseconds now = clock.now();
         if (frameDue(pacer, now)) {
             player->runLoop();
             frameRan(pacer, now);
-            redraw = true;
+            recordStagePicture(player->stage(), latest);
+            redraw = redraw || latest != shown;
         }
         if (redraw && !minimised(*window)) {
+            recordStagePicture(player->stage(), shown);
             presenter.present(player->stage(), view.fit, std::cerr);
             redraw = false;
         }
