@@ -486,14 +486,7 @@ TEST_F(MovieFolder, FileLevelFaultsHaveNoLine) {
 
 TEST(RealMovie, HasTheGamesFramesLinksAndLabels) {
     const fs::path contentDir = TAMBELORINA_TEST_CONTENT_DIR;
-    const fs::path file = contentDir / "movie.json";
-    if (!fs::exists(file)) {
-        GTEST_SKIP() << file << " is not there yet";
-    }
-    // The sound files are made by a tool of their own; the movie's structure is checked without them.
-    const bool soundsMade = fs::exists(contentDir / "sounds") && !fs::is_empty(contentDir / "sounds");
-    const auto movie =
-        movieOf(loadMovie(file, soundsMade ? SoundFileCheck::Required : SoundFileCheck::Skipped));
+    const auto movie = movieOf(loadMovie(contentDir / "movie.json"));
     ASSERT_NE(movie, nullptr);
 
     ASSERT_EQ(movie->mainTimeline.frameCount(), 302);
@@ -517,6 +510,16 @@ TEST(RealMovie, HasTheGamesFramesLinksAndLabels) {
         ASSERT_NE(def, nullptr) << linked;
         EXPECT_TRUE(std::holds_alternative<player::ClipDef>(*def)) << linked;
     }
+    // Its three sounds resolve to the committed files.
+    int sounds = 0;
+    for (const auto& [id, def] : movie->characters) {
+        if (const auto* sound = std::get_if<player::SoundDef>(&def)) {
+            ++sounds;
+            EXPECT_TRUE(fs::equivalent(fs::path(sound->file).parent_path(), contentDir / "sounds"))
+                << sound->file;
+        }
+    }
+    EXPECT_EQ(sounds, 3);
 }
 
 }  // namespace
