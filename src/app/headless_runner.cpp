@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -13,7 +14,6 @@
 #include "app/session.hpp"
 #include "app/trace_format.hpp"
 #include "player/clock.hpp"
-#include "render/png_file.hpp"
 #include "render/stage_renderer.hpp"
 
 namespace app {
@@ -49,16 +49,24 @@ class ShotTaker {
         if (next_ >= shots_.size() || shots_[next_].loop != loop) {
             return true;
         }
-        if (!renderer_) {
-            renderer_ = std::make_unique<render::StageRenderer>(*movie_);
+        std::optional<render::Image> image;
+        try {
+            if (!renderer_) {
+                renderer_ = std::make_unique<render::StageRenderer>(*movie_);
+            }
+            image = render::renderStage(*renderer_, stage, scale_);
+        } catch (const std::exception& failure) {
+            // A stand-in font that is not installed, or cairo out of memory.
+            errors << "tambelorina: --shot " << loop << ": cannot draw the stage: " << failure.what() << "\n";
         }
-        const render::Image image = render::renderStage(*renderer_, stage, scale_);
-        bool allWritten = true;
+        bool allWritten = image.has_value();
         for (; next_ < shots_.size() && shots_[next_].loop == loop; ++next_) {
-            const std::string failure = render::writePng(image, shots_[next_].file);
+            if (!image) {
+                continue;
+            }
+            const std::string failure = render::writePng(*image, shots_[next_].file.string());
             if (!failure.empty()) {
-                errors << "tambelorina: --shot " << loop << ":" << shots_[next_].file.string() << ": "
-                       << failure << "\n";
+                errors << "tambelorina: --shot " << loop << ": " << failure << "\n";
                 allWritten = false;
             }
         }
