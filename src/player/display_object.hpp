@@ -82,7 +82,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     Rectangle getRect(const DisplayObject* targetSpace) const;
     // With shapeFlag: true when the stage point lies in a filled area of this object or
     // of anything inside it, whatever the fill's colour or alpha. Without: true when the
-    // point lies in the box of getRect(stage).
+    // point lies in the box of getRect(stage). False for a point that is NaN or infinite.
     bool hitTestPoint(double x, double y, bool shapeFlag) const;
 
     // ---- for subclasses and the player ---------------------------------------------------

@@ -41,10 +41,12 @@ void MovieClip::addFrameScript(std::span<const FrameScriptArg> args) {
         } else {
             scripts_.erase(frame);  // an empty script takes the frame's script away
         }
-        if (frame == currentFrame_ && script.call) {
-            scriptQueued_ = true;
-            player().noteQueuedScript();
-        }
+    }
+    // Whenever the frame the clip stands on has a script after a registration, that
+    // script is due in the current loop: this is how a constructor's frame-1 script runs.
+    if (frameScript(currentFrame_) != nullptr) {
+        scriptQueued_ = true;
+        player().noteQueuedScript();
     }
 }
 

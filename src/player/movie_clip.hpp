@@ -52,8 +52,9 @@ class MovieClip : public Sprite {
 
     // ---- the timeline operations the scripts call ------------------------------------
     // Pairs of a 0-based frame index and a script; throws ArgumentError on an odd count,
-    // fewer than two arguments or a pair of the wrong types. A script registered for the
-    // frame the playhead stands on is queued to run in the current loop.
+    // fewer than two arguments or a pair of the wrong types, keeping none of the pairs.
+    // When, after the registration, the frame the playhead stands on has a script, that
+    // script is queued to run in the current loop. An empty script removes the frame's.
     void addFrameScript(std::span<const FrameScriptArg> args);
     void addFrameScript(std::initializer_list<FrameScriptArg> args) {
         addFrameScript(std::span<const FrameScriptArg>(args.begin(), args.size()));

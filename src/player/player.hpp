@@ -78,6 +78,8 @@ class Player {
     void link(CharacterId character, const std::string& className);
     void startSound(CharacterId sound);
     // The constructor step and then the script step over one subtree, as a jump needs them.
+    // Throws ScriptError, before doing anything, when frame scripts have jumped inside
+    // each other more than 64 deep (scripts that send each other round in a circle).
     void runConstructorsAndScripts(DisplayObject& subtree);
     // Runs a script, listener or timer call, ending it quietly on a ScriptError.
     void runGuarded(const std::function<void()>& call);

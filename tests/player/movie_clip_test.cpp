@@ -248,6 +248,19 @@ TEST_F(MovieClipTest, RegisteringTheScriptOfTheCurrentFrameQueuesItForThisLoop) 
     root.addEventListener(Event::ENTER_FRAME, bindListener(&hook, &Hook::run, "hook"));
     movie.loop();
     EXPECT_EQ(movie.log, (Log{"registered", "again"}));
+    root.removeEventListener(Event::ENTER_FRAME, bindListener(&hook, &Hook::run, "hook"));
+
+    // On frame 2 the listener's "other" runs at once, as the jump's target frame script.
+    root.gotoAndStop(2);
+    EXPECT_EQ(movie.log.back(), "other");
+    // An empty script takes a frame's script away; then, as frame 2 has no script,
+    // registering frame 1's queues nothing.
+    root.addFrameScript({1, FrameScript{"none", nullptr}});
+    root.addFrameScript({0, FrameScript{"first", [&] { root.log("first"); }}});
+    EXPECT_EQ(root.frameScript(2), nullptr);
+    movie.log.clear();
+    movie.loop();
+    EXPECT_EQ(movie.log, (Log{}));
 }
 
 TEST_F(MovieClipTest, TheScriptThatRunsIsTheOneOfTheFrameTheClipStandsOn) {
