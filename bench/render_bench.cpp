@@ -247,9 +247,12 @@ std::shared_ptr<player::MovieDef> syntheticGameScreen() {
 
 // Draws the stage onto one 640 x 960 surface once a loop, the way the window does;
 // `beforeDraw` plays the loop (not timed).
+// With `keepNothing` every draw goes to a slightly different device offset (far below a
+// pixel), so that no picture kept from the draw before can be used: the cost of a
+// first frame, or of a frame in which everything has changed.
 template <typename BeforeDraw>
 void drawLoop(benchmark::State& state, const player::MovieDef& movie, const player::Stage& stage,
-              BeforeDraw beforeDraw) {
+              BeforeDraw beforeDraw, bool keepNothing = false) {
     const render::StageRenderer renderer(movie);
     const int width = static_cast<int>(std::lround(stage.stageWidth() * kScale));
     const int height = static_cast<int>(std::lround(stage.stageHeight() * kScale));
@@ -260,7 +263,7 @@ void drawLoop(benchmark::State& state, const player::MovieDef& movie, const play
         state.PauseTiming();
         beforeDraw(++loop);
         state.ResumeTiming();
-        renderer.draw(cr.get(), stage, kScale);
+        renderer.draw(cr.get(), stage, kScale, keepNothing && loop % 2 == 0 ? 1e-9 : 0.0);
         cairo_surface_flush(surface.get());
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface.get()));
     }
@@ -270,7 +273,7 @@ void drawLoop(benchmark::State& state, const player::MovieDef& movie, const play
 
 // The movie's game screen with the up arrow held: the car drives, the clock turns and
 // the counter counts.
-void BM_DrawGameScreenAtScale2(benchmark::State& state) {
+void drawGameScreen(benchmark::State& state, bool keepNothing) {
     auto loaded = app::loadGameMovie(std::nullopt);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         state.SkipWithError(("no movie to draw: " + *error).c_str());
@@ -281,36 +284,46 @@ void BM_DrawGameScreenAtScale2(benchmark::State& state) {
     const auto player = app::makeGamePlayer(movie, clock);
     app::showGameScreen(*player);
     player->pointerDown(0, 184.0, 345.0);
-    drawLoop(state, *movie, player->stage(), [&](std::int64_t loop) {
-        clock.setLoop(loop);
-        player->runLoop();
-    });
+    drawLoop(
+        state, *movie, player->stage(),
+        [&](std::int64_t loop) {
+            clock.setLoop(loop);
+            player->runLoop();
+        },
+        keepNothing);
+}
+
+void BM_DrawGameScreenAtScale2(benchmark::State& state) {
+    drawGameScreen(state, false);
 }
 BENCHMARK(BM_DrawGameScreenAtScale2)->Unit(benchmark::kMicrosecond);
 
+void BM_DrawGameScreenAtScale2NothingKept(benchmark::State& state) {
+    drawGameScreen(state, true);
+}
+BENCHMARK(BM_DrawGameScreenAtScale2NothingKept)->Unit(benchmark::kMicrosecond);
+
 // The built screen with the clock turning, the counter counting and the car driving in
-// circles; with `changeEverything` the bottom of the list changes too, every loop, so
-// that nothing drawn before can be reused: the worst case.
-void drawSyntheticScreen(benchmark::State& state, bool changeEverything) {
+// circles.
+void drawSyntheticScreen(benchmark::State& state, bool keepNothing) {
     const auto movie = syntheticGameScreen();
     player::VirtualClock clock;
     player::Player player(movie, player::ClassRegistry{}, clock);
     player.start();
     auto& counter = dynamic_cast<player::TextField&>(*player.root()->childAtDepth(78));
     player::DisplayObject& car = *player.root()->childAtDepth(79);
-    player::DisplayObject& asphalt = *player.root()->childAtDepth(56);
-    drawLoop(state, *movie, player.stage(), [&](std::int64_t loop) {
-        clock.setLoop(loop);
-        player.runLoop();
-        counter.setText(std::to_string(loop / 24));
-        const double heading = static_cast<double>(loop) * std::numbers::pi / 60;
-        car.setMatrix({-0.82 * std::cos(heading), -0.82 * std::sin(heading), 0.82 * std::sin(heading),
-                       -0.82 * std::cos(heading), 160 + 100 * std::cos(heading),
-                       240 + 150 * std::sin(heading)});
-        if (changeEverything) {
-            asphalt.setX(static_cast<double>(loop % 2));
-        }
-    });
+    drawLoop(
+        state, *movie, player.stage(),
+        [&](std::int64_t loop) {
+            clock.setLoop(loop);
+            player.runLoop();
+            counter.setText(std::to_string(loop / 24));
+            const double heading = static_cast<double>(loop) * std::numbers::pi / 60;
+            car.setMatrix({-0.82 * std::cos(heading), -0.82 * std::sin(heading), 0.82 * std::sin(heading),
+                           -0.82 * std::cos(heading), 160 + 100 * std::cos(heading),
+                           240 + 150 * std::sin(heading)});
+        },
+        keepNothing);
 }
 
 void BM_DrawSyntheticGameScreenAtScale2(benchmark::State& state) {

@@ -15,6 +15,8 @@ namespace {
 // How long a unit must have stayed the same before it joins the kept picture, so that
 // something that changes every other frame does not have the picture redrawn each time.
 constexpr int kFramesBeforeKeeping = 2;
+// Each band costs a picture's memory and a composite per frame.
+constexpr std::size_t kMostBands = 4;
 
 const void* definitionOf(const player::DisplayObject& object) {
     if (const auto* shape = dynamic_cast<const player::Shape*>(&object)) {
@@ -66,9 +68,9 @@ void LayerCache::addHolder(const player::DisplayObject& holder) {
     current_.holders.push_back(stateOf(holder, holder.depth()));
 }
 
-void LayerCache::addUnit(ChildIterator first, ChildIterator last) {
+void LayerCache::addUnit(ChildIterator first, ChildIterator last, bool drawsOnStage) {
     Unit unit{first, last, current_.records.size(), 0};
-    for (ChildIterator it = first; it != last; ++it) {
+    for (ChildIterator it = first; drawsOnStage && it != last; ++it) {
         record(it->second.get(), it->first);
     }
     unit.recordCount = current_.records.size() - unit.firstRecord;
@@ -134,54 +136,88 @@ bool LayerCache::sameUnit(std::size_t unit) const {
     return true;
 }
 
-LayerCache::Plan LayerCache::plan(bool canKeep) {
+void LayerCache::plan(bool opaqueBackground) {
     const bool sameFrame =
         hasPrevious_ && current_.key == previous_.key && current_.holders == previous_.holders;
     hasPrevious_ = true;
     const std::size_t units = current_.units.size();
     unchangedFor_.resize(units, 0);
-    bool keptStillHolds = sameFrame && canKeep && kept_ <= units;
     for (std::size_t unit = 0; unit < units; ++unit) {
-        if (sameFrame && sameUnit(unit)) {
-            unchangedFor_[unit] = std::min(unchangedFor_[unit] + 1, kFramesBeforeKeeping);
+        unchangedFor_[unit] =
+            sameFrame && sameUnit(unit) ? std::min(unchangedFor_[unit] + 1, kFramesBeforeKeeping) : 0;
+    }
+
+    std::vector<Band> before = std::move(bands_);
+    bands_.clear();
+    std::size_t unit = 0;
+    while (unit < units && bands_.size() < kMostBands) {
+        if (unchangedFor_[unit] < kFramesBeforeKeeping) {
+            ++unit;
+            continue;
+        }
+        const std::size_t first = unit;
+        while (unit < units && unchangedFor_[unit] >= kFramesBeforeKeeping) {
+            ++unit;
+        }
+        Band band;
+        band.firstUnit = first;
+        band.unitCount = unit - first;
+        band.opaqueBase = first == 0 && opaqueBackground;
+        // A band kept last frame over the same units, all of them unchanged since, still holds.
+        const auto kept = std::find_if(before.begin(), before.end(), [&band](const Band& old) {
+            return old.usable && old.firstUnit == band.firstUnit && old.unitCount == band.unitCount &&
+                   old.opaqueBase == band.opaqueBase;
+        });
+        if (sameFrame && kept != before.end()) {
+            band = std::move(*kept);
+            band.needsDrawing = false;
         } else {
-            unchangedFor_[unit] = 0;
-            keptStillHolds = keptStillHolds && unit >= kept_;
+            band.needsDrawing = true;
+        }
+        bands_.push_back(std::move(band));
+    }
+    for (Band& old : before) {
+        if (old.surface) {
+            spareSurfaces_.push_back(std::move(old.surface));
         }
     }
-    if (!keptStillHolds) {
-        kept_ = 0;
+    if (spareSurfaces_.size() > kMostBands) {
+        spareSurfaces_.erase(spareSurfaces_.begin(),
+                             spareSurfaces_.end() - static_cast<std::ptrdiff_t>(kMostBands));
     }
-    if (!canKeep) {
-        return {};
-    }
-    std::size_t settled = 0;
-    while (settled < units && unchangedFor_[settled] >= kFramesBeforeKeeping) {
-        ++settled;
-    }
-    if (settled > kept_) {
-        kept_ = settled;
-        return {kept_, true};
-    }
-    return {kept_, false};
 }
 
-cairo_surface_t* LayerCache::surface(int originX, int originY, int width, int height) {
-    if (!surface_ || cairo_image_surface_get_width(surface_.get()) != width ||
-        cairo_image_surface_get_height(surface_.get()) != height) {
-        surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-        if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
-            surface_.reset();
-            kept_ = 0;
-            return nullptr;
+bool LayerCache::prepare(Band& band, const PixelBox& box) {
+    band.usable = false;
+    band.box = box;
+    const cairo_format_t format = band.opaqueBase ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    const auto fits = [&](const CairoSurface& surface) {
+        return surface && cairo_image_surface_get_format(surface.get()) == format &&
+               cairo_image_surface_get_width(surface.get()) == box.width &&
+               cairo_image_surface_get_height(surface.get()) == box.height;
+    };
+    if (!fits(band.surface)) {
+        const auto spare = std::find_if(spareSurfaces_.begin(), spareSurfaces_.end(), fits);
+        if (spare != spareSurfaces_.end()) {
+            band.surface = std::move(*spare);
+            spareSurfaces_.erase(spare);
+        } else {
+            band.surface.reset(cairo_image_surface_create(format, box.width, box.height));
         }
     }
-    picture_.reset(cairo_pattern_create_for_surface(surface_.get()));
+    if (cairo_surface_status(band.surface.get()) != CAIRO_STATUS_SUCCESS) {
+        band.surface.reset();
+        return false;
+    }
+    CairoContext cr(cairo_create(band.surface.get()));
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr.get());
+    band.picture.reset(cairo_pattern_create_for_surface(band.surface.get()));
     cairo_matrix_t toPicture;
-    cairo_matrix_init_translate(&toPicture, -originX, -originY);
-    cairo_pattern_set_matrix(picture_.get(), &toPicture);
-    cairo_pattern_set_filter(picture_.get(), CAIRO_FILTER_NEAREST);
-    return surface_.get();
+    cairo_matrix_init_translate(&toPicture, -box.x, -box.y);
+    cairo_pattern_set_matrix(band.picture.get(), &toPicture);
+    cairo_pattern_set_filter(band.picture.get(), CAIRO_FILTER_NEAREST);
+    return true;
 }
 
 }  // namespace render

@@ -1,16 +1,21 @@
 #pragma once
-// The bottom of a display list often stays the same from frame to frame while a few
-// objects above it change (on the game screen: walls, asphalt, grass, finish line and
-// strips under the clock, the counter and the car). The picture of such a bottom run
-// is kept and copied in, and only what lies above it is drawn again.
+// Most of a display list stays the same from frame to frame while a few objects change
+// (on the game screen the clock turns, the counter counts and the car drives between
+// the unchanging track below them and the cones, trees and arrow pad above them). The
+// pictures of the unchanging runs are kept and composited in; only the rest is drawn.
 //
 // The list is cut into units (a child, or a mask with the siblings it masks). Each
 // frame every unit's drawing state is recorded: each object in it and everything
 // inside it, with its definition, depth, matrix, alpha, visibility, clip depth, the
-// look its button shows and the text its field holds. A kept picture is used only
-// while every unit in it records exactly as when it was drawn, and the frame (scale,
-// offsets, stage size, the objects above the list) is the same. Units that have stayed
-// the same for a few frames join the kept picture.
+// look its button shows and the text its field holds. A run of units that has recorded
+// the same for a few frames becomes a band with a kept picture, used for as long as
+// every unit in it records exactly as when it was drawn and the frame (scale, offsets,
+// stage size, the placement of the objects that hold the list) stays the same.
+//
+// The band at the bottom, over an opaque background, is kept opaque with the
+// background in it and copied in. Any other band is kept as premultiplied colour over
+// transparency, no larger than what it draws, and composited OVER what lies below;
+// as every object is drawn OVER, that gives the same picture (to within rounding).
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +56,25 @@ struct FrameKey {
     friend bool operator==(const FrameKey&, const FrameKey&) = default;
 };
 
+// Device pixels a kept picture covers.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct Band {
+    std::size_t firstUnit = 0;
+    std::size_t unitCount = 0;
+    bool opaqueBase = false;    // the bottom band, background included
+    bool needsDrawing = false;  // new this frame: its picture is to be drawn
+    bool usable = false;        // its picture is drawn and may be composited
+    PixelBox box;
+    CairoSurface surface;
+    CairoPattern picture;  // the surface as a source in device space
+};
+
 class LayerCache {
   public:
     // Starts recording a frame.
@@ -58,26 +82,23 @@ class LayerCache {
     // An object that holds the whole list (the stage, the main timeline): only its own
     // placement is recorded.
     void addHolder(const player::DisplayObject& holder);
-    void addUnit(ChildIterator first, ChildIterator last);
+    // A unit that draws nothing on the stage (hidden, transparent or wholly outside it)
+    // records as empty, so that what it does off the picture never costs a kept one.
+    void addUnit(ChildIterator first, ChildIterator last, bool drawsOnStage);
 
-    struct Plan {
-        std::size_t keptUnits = 0;  // how many units come from the kept picture
-        bool redraw = false;        // the picture must be drawn again, with that many units
-    };
-    // Compares the frame with the one before and decides; call once per frame, after
-    // recording. `canKeep` false (a see-through background) keeps nothing.
-    Plan plan(bool canKeep);
+    // Compares the frame with the one before and lays out this frame's bands; call once
+    // per frame, after recording. With `opaqueBackground` false no band holds the
+    // background.
+    void plan(bool opaqueBackground);
 
     std::size_t unitCount() const { return current_.units.size(); }
     ChildIterator unitStart(std::size_t unit) const { return current_.units[unit].first; }
+    ChildIterator unitEnd(std::size_t unit) const { return current_.units[unit].last; }
+    std::vector<Band>& bands() { return bands_; }
 
-    // The kept picture to draw into: an opaque surface covering the stage's whole device
-    // pixels, from (originX, originY). Made anew when the size changes; null when cairo
-    // cannot make it.
-    cairo_surface_t* surface(int originX, int originY, int width, int height);
-    // The kept picture as a source in device space.
-    cairo_pattern_t* keptPicture() const { return picture_.get(); }
-    void forget() { kept_ = 0; }
+    // Makes (or reuses) the band's surface for `box`, cleared; false when cairo cannot
+    // make it, and the band stays unusable.
+    bool prepare(Band& band, const PixelBox& box);
 
   private:
     struct Unit {
@@ -103,9 +124,8 @@ class LayerCache {
     Frame previous_;
     bool hasPrevious_ = false;
     std::vector<int> unchangedFor_;  // frames each unit has stayed the same
-    std::size_t kept_ = 0;
-    CairoSurface surface_;
-    CairoPattern picture_;
+    std::vector<Band> bands_;
+    std::vector<CairoSurface> spareSurfaces_;
 };
 
 }  // namespace render

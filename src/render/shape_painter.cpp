@@ -77,10 +77,11 @@ std::optional<player::Rectangle> pathBounds(const player::ShapePath& path) {
     return box;
 }
 
-void addStops(cairo_pattern_t* pattern, const std::vector<player::GradientStop>& stops) {
+void addStops(cairo_pattern_t* pattern, const std::vector<player::GradientStop>& stops, double alpha) {
     for (const player::GradientStop& stop : stops) {
         cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.ratio, 0.0, 1.0), stop.color.r / 255.0,
-                                          stop.color.g / 255.0, stop.color.b / 255.0, stop.color.a / 255.0);
+                                          stop.color.g / 255.0, stop.color.b / 255.0,
+                                          stop.color.a / 255.0 * alpha);
     }
 }
 
@@ -93,17 +94,18 @@ CairoPattern usable(CairoPattern pattern) {
     return pattern;
 }
 
-CairoPattern gradientPattern(const player::FillStyle& fill) {
+// The gradient in the shape's space, every stop's alpha multiplied by `alpha`.
+CairoPattern gradientPattern(const player::FillStyle& fill, double alpha) {
     if (fill.kind == player::FillStyle::Kind::LinearGradient) {
         CairoPattern pattern(cairo_pattern_create_linear(fill.from.x, fill.from.y, fill.to.x, fill.to.y));
-        addStops(pattern.get(), fill.stops);
+        addStops(pattern.get(), fill.stops, alpha);
         cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
         return usable(std::move(pattern));
     }
     if (fill.kind == player::FillStyle::Kind::RadialGradient && fill.radius >= 0.0) {
         CairoPattern pattern(cairo_pattern_create_radial(fill.center.x, fill.center.y, 0.0, fill.center.x,
                                                          fill.center.y, fill.radius));
-        addStops(pattern.get(), fill.stops);
+        addStops(pattern.get(), fill.stops, alpha);
         cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
         return usable(std::move(pattern));
     }
@@ -155,7 +157,7 @@ BuiltShape ShapePainter::build(const player::ShapeDef& def) const {
                 path.fillBitmap = bitmaps_.sourceOf(source.fill->bitmap);
             }
         } else if (source.fill) {
-            path.fillPattern = gradientPattern(*source.fill);
+            path.fillPattern = gradientPattern(*source.fill, 1.0);
         }
         shape.bounds = player::unite(shape.bounds, pathBounds(source));
     }
@@ -190,6 +192,13 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
             } else if (fill.kind == player::FillStyle::Kind::Solid) {
                 setColor(cr, fill.color, alpha);
                 cairo_fill_preserve(cr);
+            } else if (path.fillPattern && alpha < 1.0) {
+                // A fading gradient: its stops faded, which costs far less than a clip.
+                const CairoPattern faded = gradientPattern(fill, alpha);
+                if (faded) {
+                    cairo_set_source(cr, faded.get());
+                    cairo_fill_preserve(cr);
+                }
             } else if (cairo_pattern_t* pattern = fillSource(path, matrix)) {
                 cairo_set_source(cr, pattern);
                 if (alpha >= 1.0) {

@@ -39,6 +39,8 @@ namespace {
 // Below this many square device units per square unit an object is far smaller than a
 // pixel; cairo also refuses matrices that squash the plane.
 constexpr double kSmallestArea = 1e-12;
+// Kept pictures go no larger than cairo's images.
+constexpr double kLargestPicture = 32767.0;
 // Device pixels around a leaf's box for anti-aliasing and hairlines.
 constexpr double kBoundsSlack = 2.0;
 
@@ -103,6 +105,33 @@ class DisplayListWalk {
                 drawLeaf(object, matrix, alpha, false);
             }
         }
+    }
+
+    // Whether children may show anything within `area`.
+    bool mayDrawWithin(ChildIterator first, ChildIterator last, const cairo_matrix_t& matrix,
+                       const DeviceBox& area) {
+        for (ChildIterator it = first; it != last; ++it) {
+            const player::DisplayObject* child = it->second.get();
+            if (child == nullptr || child->clipDepth() || !child->visible() || !(child->alpha() > 0.0)) {
+                continue;
+            }
+            const std::optional<DeviceBox> box = coverageBox(*child, matrix);
+            if (box && box->meets(area)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Where children may draw, masks or not: the union of their boxes.
+    std::optional<DeviceBox> boxOf(ChildIterator first, ChildIterator last, const cairo_matrix_t& matrix) {
+        std::optional<DeviceBox> box;
+        for (ChildIterator it = first; it != last; ++it) {
+            if (it->second != nullptr && !it->second->clipDepth()) {
+                box = unite(box, coverageBox(*it->second, matrix));
+            }
+        }
+        return box;
     }
 
     void drawChildren(ChildIterator first, ChildIterator last, const cairo_matrix_t& matrix, double alpha) {
@@ -301,41 +330,67 @@ DeviceBox clipBox(cairo_t* cr) {
     return box;
 }
 
-// Draws the background and the first `units` units into the kept picture, which covers
-// the stage's device pixels whole; false when cairo cannot make it.
-bool drawKeptPicture(Painters& painters, const player::Stage& stage, const cairo_matrix_t& toDevice,
-                     const ListHolder& holder, std::size_t units) {
-    const double right = toDevice.x0 + stage.stageWidth() * toDevice.xx;
-    const double bottom = toDevice.y0 + stage.stageHeight() * toDevice.yy;
-    const int originX = static_cast<int>(std::floor(toDevice.x0));
-    const int originY = static_cast<int>(std::floor(toDevice.y0));
-    const double width = std::ceil(right) - originX;
-    const double height = std::ceil(bottom) - originY;
-    if (!(width >= 1.0 && width <= 32767.0 && height >= 1.0 && height <= 32767.0)) {
-        return false;
+// The device pixels of the stage, whole; nothing when they would make a larger picture
+// than cairo can hold.
+std::optional<PixelBox> stagePixels(const player::Stage& stage, const cairo_matrix_t& toDevice) {
+    const double left = std::floor(toDevice.x0);
+    const double top = std::floor(toDevice.y0);
+    const double right = std::ceil(toDevice.x0 + stage.stageWidth() * toDevice.xx);
+    const double bottom = std::ceil(toDevice.y0 + stage.stageHeight() * toDevice.yy);
+    const auto inRange = [](double v) { return v >= -kLargestPicture && v <= 2.0 * kLargestPicture; };
+    if (!inRange(left) || !inRange(top) || !inRange(right) || !inRange(bottom) || !(right - left >= 1.0) ||
+        !(bottom - top >= 1.0) || right - left > kLargestPicture || bottom - top > kLargestPicture) {
+        return std::nullopt;
     }
-    cairo_surface_t* surface =
-        painters.layers.surface(originX, originY, static_cast<int>(width), static_cast<int>(height));
-    if (surface == nullptr) {
-        return false;
+    return PixelBox{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)};
+}
+
+// Where a band's units may draw, in whole device pixels within the stage; nothing when
+// they draw nothing there.
+std::optional<PixelBox> bandPixels(DisplayListWalk& walk, const LayerCache& layers, const Band& band,
+                                   const ListHolder& holder, const PixelBox& stage) {
+    std::optional<DeviceBox> drawn;
+    for (std::size_t unit = band.firstUnit; unit < band.firstUnit + band.unitCount; ++unit) {
+        drawn = unite(drawn, walk.boxOf(layers.unitStart(unit), layers.unitEnd(unit), holder.matrix));
     }
-    CairoContext cr(cairo_create(surface));
+    if (!drawn) {
+        return std::nullopt;
+    }
+    const double left = std::max(std::floor(drawn->left), static_cast<double>(stage.x));
+    const double top = std::max(std::floor(drawn->top), static_cast<double>(stage.y));
+    const double right = std::min(std::ceil(drawn->right), static_cast<double>(stage.x + stage.width));
+    const double bottom = std::min(std::ceil(drawn->bottom), static_cast<double>(stage.y + stage.height));
+    if (!(right > left && bottom > top)) {
+        return std::nullopt;
+    }
+    return PixelBox{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)};
+}
+
+// Draws a band's units (and, for the bottom band, the background) into its picture.
+void drawBand(Painters& painters, Band& band, const player::Stage& stage, const cairo_matrix_t& toDevice,
+              const ListHolder& holder, const PixelBox& stageBox, DisplayListWalk& measure) {
+    LayerCache& layers = painters.layers;
+    std::optional<PixelBox> box = stageBox;
+    if (!band.opaqueBase) {
+        box = bandPixels(measure, layers, band, holder, stageBox);
+    }
+    if (!box || !layers.prepare(band, *box)) {
+        return;
+    }
+    CairoContext cr(cairo_create(band.surface.get()));
     cairo_matrix_t shifted = toDevice;
-    shifted.x0 -= originX;
-    shifted.y0 -= originY;
-    // Whole pixels at the stage's edges: the copy into the frame is clipped to the stage.
+    shifted.x0 -= box->x;
+    shifted.y0 -= box->y;
     cairo_matrix_t holderMatrix = holder.matrix;
-    holderMatrix.x0 -= originX;
-    holderMatrix.y0 -= originY;
-    cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
-    cairo_paint(cr.get());
-    beginStage(cr.get(), shifted, stage, painters, true);
+    holderMatrix.x0 -= box->x;
+    holderMatrix.y0 -= box->y;
+    beginStage(cr.get(), shifted, stage, painters, band.opaqueBase);
     DisplayListWalk walk(cr.get(), painters, clipBox(cr.get()));
-    const auto& children = holder.container->children();
-    walk.drawChildren(children.begin(),
-                      units < painters.layers.unitCount() ? painters.layers.unitStart(units) : children.end(),
+    walk.drawChildren(layers.unitStart(band.firstUnit), layers.unitEnd(band.firstUnit + band.unitCount - 1),
                       holderMatrix, holder.alpha);
-    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    band.usable = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -357,7 +412,15 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     LayerCache& layers = painters.layers;
     layers.begin({scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()});
     const std::optional<ListHolder> holder = findListHolder(stage, toDevice, layers);
+    const std::optional<PixelBox> stageBox = stagePixels(stage, toDevice);
+    DisplayListWalk measure(cr, painters, {});
     if (holder) {
+        const std::optional<DeviceBox> stageArea =
+            stageBox ? std::optional<DeviceBox>({static_cast<double>(stageBox->x),
+                                                 static_cast<double>(stageBox->y),
+                                                 static_cast<double>(stageBox->x + stageBox->width),
+                                                 static_cast<double>(stageBox->y + stageBox->height)})
+                     : std::nullopt;
         const auto& children = holder->container->children();
         for (ChildIterator it = children.begin(); it != children.end();) {
             const ChildIterator first = it;
@@ -368,28 +431,44 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
                     ++it;
                 }
             }
-            layers.addUnit(first, it);
+            layers.addUnit(first, it,
+                           !stageArea || measure.mayDrawWithin(first, it, holder->matrix, *stageArea));
         }
     }
-    // The kept picture is opaque, so it stands in for the drawing only over an opaque background.
-    LayerCache::Plan plan = layers.plan(holder.has_value() && painters.movie.background.a == 255);
-    if (plan.redraw && !drawKeptPicture(painters, stage, toDevice, *holder, plan.keptUnits)) {
-        layers.forget();
-        plan = {};
+    layers.plan(painters.movie.background.a == 255);
+    std::vector<Band>& bands = layers.bands();
+    if (holder && stageBox) {
+        for (Band& band : bands) {
+            if (band.needsDrawing) {
+                drawBand(painters, band, stage, toDevice, *holder, *stageBox, measure);
+            }
+        }
     }
 
     cairo_save(cr);
-    beginStage(cr, toDevice, stage, painters, plan.keptUnits == 0);
-    if (plan.keptUnits > 0) {
-        cairo_set_source(cr, layers.keptPicture());
-        cairo_paint(cr);
-    }
+    const bool keptBase = !bands.empty() && bands.front().opaqueBase && bands.front().usable;
+    beginStage(cr, toDevice, stage, painters, !keptBase);
     if (holder) {
         DisplayListWalk walk(cr, painters, clipBox(cr));
-        const auto& children = holder->container->children();
-        const ChildIterator first =
-            plan.keptUnits < layers.unitCount() ? layers.unitStart(plan.keptUnits) : children.end();
-        walk.drawChildren(first, children.end(), holder->matrix, holder->alpha);
+        auto band = bands.begin();
+        std::size_t unit = 0;
+        while (unit < layers.unitCount()) {
+            if (band != bands.end() && band->firstUnit == unit && band->usable) {
+                cairo_identity_matrix(cr);
+                cairo_set_source(cr, band->picture.get());
+                cairo_new_path(cr);
+                cairo_rectangle(cr, band->box.x, band->box.y, band->box.width, band->box.height);
+                cairo_fill(cr);
+                unit += band->unitCount;
+                ++band;
+                continue;
+            }
+            if (band != bands.end() && band->firstUnit == unit) {
+                ++band;
+            }
+            walk.drawChildren(layers.unitStart(unit), layers.unitEnd(unit), holder->matrix, holder->alpha);
+            ++unit;
+        }
     }
     cairo_restore(cr);
 }

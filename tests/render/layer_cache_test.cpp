@@ -1,9 +1,11 @@
-// The kept picture of the bottom of the display list must never show a stale frame:
-// every frame drawn by a renderer that has kept one must equal the same frame drawn
-// by a renderer that has drawn nothing before.
+// The kept pictures of unchanging runs of the display list must never show a stale
+// frame: every frame drawn by a renderer that keeps them must equal the same frame drawn
+// by a renderer that has drawn nothing before (to within the rounding of compositing a
+// half-transparent run as one picture).
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "player/simple_button.hpp"
@@ -20,6 +22,7 @@ constexpr int kBlueSquare = 2;
 constexpr int kField = 3;
 constexpr int kButton = 4;
 constexpr int kClip = 5;
+constexpr int kRounding = 2;  // per channel, out of 255
 
 class KeptPicture : public ::testing::Test {
   protected:
@@ -47,7 +50,9 @@ class KeptPicture : public ::testing::Test {
                     place(4, kClip, player::Matrix::translation(60, 40)),
                     place(5, kRedSquare, {}, std::nullopt, 6),  // a mask over depth 6
                     place(6, kBlueSquare, player::Matrix::translation(10, 10)),
-                    place(7, kBlueSquare, player::Matrix::translation(80, 5))});
+                    place(7, kBlueSquare, player::Matrix::translation(80, 5)),
+                    place(8, kRedSquare, player::Matrix{2, 0, 0, 2, 50, 20}, 0.5),
+                    place(9, kBlueSquare, player::Matrix{2, 0, 0, 2, 60, 30}, 0.3)});
         stage.start();
     }
 
@@ -64,7 +69,11 @@ class KeptPicture : public ::testing::Test {
         ASSERT_EQ(kept.pixels.size(), expected.pixels.size()) << what;
         std::size_t differing = 0;
         for (std::size_t i = 0; i < kept.pixels.size(); ++i) {
-            differing += kept.pixels[i] != expected.pixels[i] ? 1 : 0;
+            for (unsigned shift = 0; shift < 32; shift += 8) {
+                const int keptChannel = static_cast<int>((kept.pixels[i] >> shift) & 0xFFU);
+                const int expectedChannel = static_cast<int>((expected.pixels[i] >> shift) & 0xFFU);
+                differing += std::abs(keptChannel - expectedChannel) > kRounding ? 1 : 0;
+            }
         }
         EXPECT_EQ(differing, 0U) << what;
     }
@@ -94,7 +103,9 @@ TEST_F(KeptPicture, FollowsEveryChangeAtTheBottomOfTheList) {
     expectFresh([&] { stage.player().root()->placeChild(1, stage.player().instantiate(kBlueSquare)); },
                 "replaced by another character");
     expectFresh([&] { stage.player().root()->setY(3); }, "main timeline moved");
-    expectFresh([&] { at(7).setX(60); }, "top moved");
+    expectFresh([&] { at(7).setX(60); }, "moved between kept runs");
+    expectFresh([&] { at(9).setAlpha(0.6); }, "top");
+    expectFresh([&] { at(1).setY(25); }, "under half-transparent runs");
 }
 
 TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
