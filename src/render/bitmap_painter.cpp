@@ -102,7 +102,8 @@ int halvingsFor(const cairo_matrix_t& m) {
     if (!(stretch < 0.5)) {
         return 0;
     }
-    return std::min(static_cast<int>(std::floor(std::log2(1.0 / stretch))), 30);
+    // At most 30 halvings: past them any picture is one pixel (and the cast stays defined).
+    return static_cast<int>(std::min(std::floor(std::log2(1.0 / stretch)), 30.0));
 }
 
 BitmapPainter::BitmapPainter(const player::MovieDef& movie) : movie_(movie) {

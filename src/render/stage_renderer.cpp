@@ -17,9 +17,9 @@
 namespace render {
 
 // What draws each kind of leaf, with the drawing forms each keeps, and the kept
-// picture of the bottom of the display list.
-struct Painters {
-    explicit Painters(const player::MovieDef& movieDef)
+// pictures of the unchanging runs of the display list.
+struct RendererParts {
+    explicit RendererParts(const player::MovieDef& movieDef)
         : movie(movieDef),
           fonts(movieDef.fonts),
           bitmaps(movieDef),
@@ -83,8 +83,8 @@ std::optional<DeviceBox> unite(const std::optional<DeviceBox>& a, const std::opt
 // One draw: the walk down the display list onto one context.
 class DisplayListWalk {
   public:
-    DisplayListWalk(cairo_t* cr, Painters& painters, DeviceBox visible)
-        : cr_(cr), painters_(painters), visible_(visible) {}
+    DisplayListWalk(cairo_t* cr, RendererParts& parts, DeviceBox visible)
+        : cr_(cr), parts_(parts), visible_(visible) {}
 
     void drawObject(const player::DisplayObject& object, const cairo_matrix_t& parent, double parentAlpha) {
         if (!object.visible()) {
@@ -162,7 +162,7 @@ class DisplayListWalk {
         }
         cairo_save(cr_);
         const auto* shape = dynamic_cast<const player::Shape*>(&mask);
-        if (shape != nullptr && painters_.shapes.clipTo(cr_, shape->definition(), maskMatrix)) {
+        if (shape != nullptr && parts_.shapes.clipTo(cr_, shape->definition(), maskMatrix)) {
             drawChildren(first, last, parent, alpha);
             cairo_restore(cr_);
             return;
@@ -236,13 +236,13 @@ class DisplayListWalk {
     std::optional<DeviceBox> leafBox(const player::DisplayObject& object, const cairo_matrix_t& matrix) {
         std::optional<player::Rectangle> local;
         if (const auto* shape = dynamic_cast<const player::Shape*>(&object)) {
-            local = painters_.shapes.bounds(shape->definition());
+            local = parts_.shapes.bounds(shape->definition());
         } else if (const auto* bitmap = dynamic_cast<const player::Bitmap*>(&object)) {
             const player::BitmapDef& def = bitmap->definition();
             local =
                 player::Rectangle{0.0, 0.0, static_cast<double>(def.width), static_cast<double>(def.height)};
         } else if (const auto* text = dynamic_cast<const player::StaticText*>(&object)) {
-            local = painters_.texts.staticTextBounds(text->definition());
+            local = parts_.texts.staticTextBounds(text->definition());
         } else if (const auto* field = dynamic_cast<const player::TextField*>(&object)) {
             local = field->definition().box;
         }
@@ -255,18 +255,18 @@ class DisplayListWalk {
     void drawLeaf(const player::DisplayObject& object, const cairo_matrix_t& matrix, double alpha,
                   bool coverage) {
         if (const auto* shape = dynamic_cast<const player::Shape*>(&object)) {
-            painters_.shapes.paint(cr_, shape->definition(), matrix, alpha, coverage);
+            parts_.shapes.paint(cr_, shape->definition(), matrix, alpha, coverage);
         } else if (const auto* bitmap = dynamic_cast<const player::Bitmap*>(&object)) {
-            painters_.bitmaps.paint(cr_, bitmap->definition(), matrix, alpha, coverage);
+            parts_.bitmaps.paint(cr_, bitmap->definition(), matrix, alpha, coverage);
         } else if (const auto* text = dynamic_cast<const player::StaticText*>(&object)) {
-            painters_.texts.paintStaticText(cr_, text->definition(), matrix, alpha, coverage);
+            parts_.texts.paintStaticText(cr_, text->definition(), matrix, alpha, coverage);
         } else if (const auto* field = dynamic_cast<const player::TextField*>(&object)) {
-            painters_.texts.paintTextField(cr_, *field, matrix, alpha, coverage);
+            parts_.texts.paintTextField(cr_, *field, matrix, alpha, coverage);
         }
     }
 
     cairo_t* cr_;
-    Painters& painters_;
+    RendererParts& parts_;
     DeviceBox visible_;
 };
 
@@ -304,14 +304,14 @@ std::optional<ListHolder> findListHolder(const player::Stage& stage, const cairo
 
 // The clip, background and settings every drawing of a stage starts from.
 void beginStage(cairo_t* cr, const cairo_matrix_t& toDevice, const player::Stage& stage,
-                const Painters& painters, bool paintBackground) {
+                const RendererParts& parts, bool paintBackground) {
     cairo_set_matrix(cr, &toDevice);
     cairo_new_path(cr);
     cairo_rectangle(cr, 0.0, 0.0, stage.stageWidth(), stage.stageHeight());
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (paintBackground) {
-        const player::Rgba background = painters.movie.background;
+        const player::Rgba background = parts.movie.background;
         cairo_set_source_rgba(cr, background.r / 255.0, background.g / 255.0, background.b / 255.0,
                               background.a / 255.0);
         cairo_paint(cr);
@@ -320,7 +320,7 @@ void beginStage(cairo_t* cr, const cairo_matrix_t& toDevice, const player::Stage
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_font_options(cr, painters.fonts.options());
+    cairo_set_font_options(cr, parts.fonts.options());
     cairo_identity_matrix(cr);
 }
 
@@ -369,9 +369,9 @@ std::optional<PixelBox> bandPixels(DisplayListWalk& walk, const LayerCache& laye
 }
 
 // Draws a band's units (and, for the bottom band, the background) into its picture.
-void drawBand(Painters& painters, Band& band, const player::Stage& stage, const cairo_matrix_t& toDevice,
+void drawBand(RendererParts& parts, Band& band, const player::Stage& stage, const cairo_matrix_t& toDevice,
               const ListHolder& holder, const PixelBox& stageBox, DisplayListWalk& measure) {
-    LayerCache& layers = painters.layers;
+    LayerCache& layers = parts.layers;
     std::optional<PixelBox> box = stageBox;
     if (!band.opaqueBase) {
         box = bandPixels(measure, layers, band, holder, stageBox);
@@ -386,8 +386,8 @@ void drawBand(Painters& painters, Band& band, const player::Stage& stage, const 
     cairo_matrix_t holderMatrix = holder.matrix;
     holderMatrix.x0 -= box->x;
     holderMatrix.y0 -= box->y;
-    beginStage(cr.get(), shifted, stage, painters, band.opaqueBase);
-    DisplayListWalk walk(cr.get(), painters, clipBox(cr.get()));
+    beginStage(cr.get(), shifted, stage, parts, band.opaqueBase);
+    DisplayListWalk walk(cr.get(), parts, clipBox(cr.get()));
     walk.drawChildren(layers.unitStart(band.firstUnit), layers.unitEnd(band.firstUnit + band.unitCount - 1),
                       holderMatrix, holder.alpha);
     band.usable = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
@@ -395,7 +395,8 @@ void drawBand(Painters& painters, Band& band, const player::Stage& stage, const 
 
 }  // namespace
 
-StageRenderer::StageRenderer(const player::MovieDef& movie) : painters_(std::make_unique<Painters>(movie)) {}
+StageRenderer::StageRenderer(const player::MovieDef& movie)
+    : parts_(std::make_unique<RendererParts>(movie)) {}
 
 StageRenderer::~StageRenderer() = default;
 
@@ -405,15 +406,15 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
         !std::isfinite(scale) || !std::isfinite(offsetX) || !std::isfinite(offsetY)) {
         return;
     }
-    Painters& painters = *painters_;
+    RendererParts& parts = *parts_;
     cairo_matrix_t toDevice;
     cairo_matrix_init(&toDevice, scale, 0.0, 0.0, scale, offsetX, offsetY);
 
-    LayerCache& layers = painters.layers;
+    LayerCache& layers = parts.layers;
     layers.begin({scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()});
     const std::optional<ListHolder> holder = findListHolder(stage, toDevice, layers);
     const std::optional<PixelBox> stageBox = stagePixels(stage, toDevice);
-    DisplayListWalk measure(cr, painters, {});
+    DisplayListWalk measure(cr, parts, {});
     if (holder) {
         const std::optional<DeviceBox> stageArea =
             stageBox ? std::optional<DeviceBox>({static_cast<double>(stageBox->x),
@@ -435,21 +436,21 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
                            !stageArea || measure.mayDrawWithin(first, it, holder->matrix, *stageArea));
         }
     }
-    layers.plan(painters.movie.background.a == 255);
+    layers.plan(parts.movie.background.a == 255);
     std::vector<Band>& bands = layers.bands();
     if (holder && stageBox) {
         for (Band& band : bands) {
             if (band.needsDrawing) {
-                drawBand(painters, band, stage, toDevice, *holder, *stageBox, measure);
+                drawBand(parts, band, stage, toDevice, *holder, *stageBox, measure);
             }
         }
     }
 
     cairo_save(cr);
     const bool keptBase = !bands.empty() && bands.front().opaqueBase && bands.front().usable;
-    beginStage(cr, toDevice, stage, painters, !keptBase);
+    beginStage(cr, toDevice, stage, parts, !keptBase);
     if (holder) {
-        DisplayListWalk walk(cr, painters, clipBox(cr));
+        DisplayListWalk walk(cr, parts, clipBox(cr));
         auto band = bands.begin();
         std::size_t unit = 0;
         while (unit < layers.unitCount()) {

@@ -22,14 +22,16 @@
 
 namespace render {
 
-struct Painters;
+struct RendererParts;
 
 class StageRenderer {
   public:
     // Resolves the movie's fonts to installed faces through fontconfig (FontDef::standIn
     // and style); throws std::runtime_error naming the font when a stand-in face is not
     // installed. Keeps a reference to the movie, which must outlive the renderer; the
-    // drawing forms of its shapes, bitmaps and texts are built on first use and kept.
+    // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
+    // and so are the pictures of the runs of the display list that stay the same from
+    // one draw to the next (a few, each at most the stage's size in device pixels).
     explicit StageRenderer(const player::MovieDef& movie);
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
@@ -39,12 +41,13 @@ class StageRenderer {
     // (0, 0) at (offsetX, offsetY) device units and one stage pixel = `scale` device
     // units. Leaves cr's state as it found it. Draws nothing when cr is already in error
     // or the scale or an offset is not a finite number (the scale also not above 0).
-    // Not for use from two threads at once: the kept drawing forms are shared.
+    // Drawing the same stage again costs little where it has not changed. Not for use
+    // from two threads at once: what it keeps is shared.
     void draw(cairo_t* cr, const player::Stage& stage, double scale, double offsetX = 0,
               double offsetY = 0) const;
 
   private:
-    std::unique_ptr<Painters> painters_;
+    std::unique_ptr<RendererParts> parts_;
 };
 
 struct Image {

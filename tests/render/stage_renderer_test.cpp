@@ -230,6 +230,44 @@ TEST(StageRenderer, DrawsBitmapsAndBitmapFills) {
     EXPECT_TRUE(isWhite(pixelAt(image, 25, 5)));
 }
 
+TEST(StageRenderer, ShrunkBitmapShowsTheMeanOfItsPixels) {
+    TestStage stage;
+    // A 64 x 64 checkerboard of single black and white pixels, drawn 8 x 8 pixels large:
+    // each pixel on the stage stands for 64 of the bitmap's, half of them white.
+    player::BitmapDef checkerboard{64, 64, {}};
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            checkerboard.premultipliedArgb.push_back((x + y) % 2 == 0 ? 0xFF000000U : 0xFFFFFFFFU);
+        }
+    }
+    stage.add(5, checkerboard);
+    stage.show({place(1, 5, player::Matrix{0.125, 0, 0, 0.125, 10.3, 20.6})});
+    stage.start();
+    const Image image = stage.render();
+    for (int y = 22; y < 28; ++y) {
+        for (int x = 12; x < 18; ++x) {
+            EXPECT_NEAR(pixelAt(image, x, y).r, 128, 16) << x << "," << y;
+        }
+    }
+}
+
+TEST(StageRenderer, RadialGradientRunsOutFromItsCentre) {
+    TestStage stage;
+    player::ShapeDef shape = testing::filledRectangle(0, 0, 100, 80, kBlack);
+    player::FillStyle& fill = *shape.paths.front().fill;
+    fill.kind = player::FillStyle::Kind::RadialGradient;
+    fill.center = {50, 40};
+    fill.radius = 30;
+    fill.stops = {{0.0, kWhite}, {1.0, {0, 0, 0, 255}}};
+    stage.add(kSquare, shape);
+    stage.show({place(1, kSquare, {}, 0.5)});
+    stage.start();
+    const Image image = stage.render();
+    EXPECT_NEAR(pixelAt(image, 50, 40).r, 255, 6);  // white at the centre, whatever the alpha
+    EXPECT_NEAR(pixelAt(image, 65, 40).r, 191, 4);  // half way out: grey, half of it over white
+    EXPECT_NEAR(pixelAt(image, 95, 75).r, 128, 1);  // past the radius: black at half alpha
+}
+
 // A red field under a mask that covers x 0 to 50: the single-shape mask clips to its
 // path, the mask made of a clip with two shapes goes through its coverage.
 struct MaskCase {
