@@ -174,11 +174,13 @@ class DisplayListWalk {
             cairo_restore(cr_);
             return;
         }
+        const double left = std::floor(std::max(box->left, visible_.left));
+        const double top = std::floor(std::max(box->top, visible_.top));
+        const double right = std::ceil(std::min(box->right, visible_.right));
+        const double bottom = std::ceil(std::min(box->bottom, visible_.bottom));
         cairo_identity_matrix(cr_);
         cairo_new_path(cr_);
-        cairo_rectangle(cr_, std::floor(box->left), std::floor(box->top),
-                        std::ceil(box->right) - std::floor(box->left),
-                        std::ceil(box->bottom) - std::floor(box->top));
+        cairo_rectangle(cr_, left, top, right - left, bottom - top);
         cairo_clip(cr_);
         cairo_push_group(cr_);
         drawChildren(first, last, parent, alpha);
