@@ -2,7 +2,8 @@
 // Runs the movie with no window and no sound on a virtual clock: loop 0 is start-up,
 // loop k ≥ 1 one pass of the frame loop at k × 1000 / 24 ms. After each loop it
 // writes the requested shots, then the trace line, then delivers the input script's
-// touches of that loop.
+// touches of that loop. A sound started by one of those touches (through a jump it
+// makes) is recorded with the next loop, the first record written after it.
 //
 // Failures: a bad input script or movie, or a trace file that cannot be created, ends
 // the run before anything runs (message on `errors`, status 2). A shot that cannot be

@@ -101,7 +101,11 @@ int runProbe(const ProbeCommand& command, std::ostream& output, std::ostream& er
         output << formatProbeLine(probePoint(*player, point)) << '\n';
     }
     output.flush();
-    return output ? 0 : 1;
+    if (!output) {
+        errors << "tambelorina: probe: could not write the answers\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace app

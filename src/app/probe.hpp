@@ -36,7 +36,8 @@ std::optional<std::string> buttonNameAt(const player::Stage& stage, player::Poin
 
 std::string formatProbeLine(const ProbeResult& result);
 
-// Returns the exit status: 0, or 2 when the movie can't be loaded (its message on `errors`).
+// Returns the exit status: 0; 2 when the movie can't be loaded (its message on
+// `errors`); 1 when the answers could not be written.
 int runProbe(const ProbeCommand& command, std::ostream& output, std::ostream& errors);
 
 }  // namespace app

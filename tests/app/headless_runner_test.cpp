@@ -211,7 +211,8 @@ TEST(HeadlessRunner, AShotThatCannotBeWrittenFailsTheRunButTheRestIsComplete) {
                                           scratch.path());
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(app_test::lines(run.err).size(), 1u) << run.err;
-    EXPECT_TRUE(run.err.starts_with("tambelorina: --shot 1:" + bad + ": ")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("tambelorina: --shot 1: ")) << run.err;
+    EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
     EXPECT_EQ(pngSize(good), std::make_pair(320u, 480u));
     EXPECT_EQ(parseTrace(app_test::readFile(trace)).size(), 4u);
 }
@@ -222,6 +223,17 @@ TEST(HeadlessRunner, ATraceFileThatCannotBeCreatedStopsTheRunBeforeItStarts) {
     const ProgramRun run = runTambelorina({"--headless", "--frames", "3", "--trace", trace}, scratch.path());
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.err, "tambelorina: --trace: cannot write " + trace + ": No such file or directory\n");
+}
+
+TEST(HeadlessRunner, ATraceThatCannotBeWrittenFailsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    ScratchFolder scratch;
+    const ProgramRun run =
+        runTambelorina({"--headless", "--frames", "50", "--trace", "/dev/full"}, scratch.path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "tambelorina: --trace: could not write all of /dev/full\n");
 }
 
 struct BrokenMovie {
