@@ -198,8 +198,8 @@ std::variant<Command, CommandLineError> parseProbe(std::span<const std::string_v
         return CommandLineError{"probe: needs at least one pair of numbers X Y"};
     }
     if (numbers.size() % 2 != 0) {
-        return CommandLineError{"probe: needs pairs of numbers X Y, got " + std::to_string(numbers.size()) +
-                                " numbers"};
+        return CommandLineError{"probe: needs pairs of numbers X Y, got an odd count (" +
+                                std::to_string(numbers.size()) + ")"};
     }
     for (std::size_t i = 0; i < numbers.size(); i += 2) {
         probe.points.push_back({numbers[i], numbers[i + 1]});

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--headless", "--frames", "3", "--shot", "-1:a.png"},
                        "--shot: loop -1 is outside 0..3 (the loops of --frames 3)"},
         BadCommandLine{{"probe"}, "probe: needs at least one pair of numbers X Y"},
-        BadCommandLine{{"probe", "1", "2", "3"}, "probe: needs pairs of numbers X Y, got 3 numbers"},
+        BadCommandLine{{"probe", "1", "2", "3"}, "probe: needs pairs of numbers X Y, got an odd count (3)"},
         BadCommandLine{{"probe", "1", "y"}, "probe: \"y\" is not a number"},
         BadCommandLine{{"probe", "1", "nan"}, "probe: \"nan\" is not a finite number"},
         BadCommandLine{{"probe", "-inf", "1"}, "probe: \"-inf\" is not a finite number"},
