@@ -17,6 +17,7 @@
 #include "app/window/sdl_handles.hpp"
 #include "app/window/sdl_link_opener.hpp"
 #include "app/window/sdl_pointer.hpp"
+#include "app/window/sdl_video.hpp"
 #include "app/window/stage_picture.hpp"
 #include "app/window/stage_presenter.hpp"
 #include "app/window/window_view.hpp"
@@ -145,7 +146,7 @@ int runWindow(const WindowOptions& options) {
     const SdlVideo video;
     if (!video.ready()) {
         std::cerr << "tambelorina: no display found; to run without a window use --headless (see --help) ("
-                  << SDL_GetError() << ")\n";
+                  << video.failure() << ")\n";
         return 1;
     }
     const PixelSize size =
