@@ -113,6 +113,54 @@ bool minimised(SDL_Window& window) {
     return (SDL_GetWindowFlags(&window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
+// Runs a loop whenever one falls due and draws what it changed, handling the events in
+// between, until the window is closed.
+void playUntilClosed(SDL_Window& window, SDL_Renderer& renderer, StagePresenter& presenter,
+                     player::Player& player, const player::Clock& clock, FramePacer pacer) {
+    SdlPointer pointer;
+    WindowView view = currentView(window, renderer, player.movie());
+    // What the window shows, and what the stage shows after the latest loop: a loop
+    // that changed nothing to be seen is not drawn.
+    StagePicture shown;
+    StagePicture latest;
+    bool redraw = true;
+    for (;;) {
+        const player::Microseconds now = clock.now();
+        if (frameDue(pacer, now)) {
+            player.runLoop();
+            frameRan(pacer, now);
+            recordStagePicture(player.stage(), latest);
+            redraw = redraw || latest != shown;
+        }
+        if (redraw && !minimised(window)) {
+            recordStagePicture(player.stage(), shown);
+            presenter.present(player.stage(), view.fit, std::cerr);
+            redraw = false;
+        }
+
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, millisecondsUntilDue(pacer, clock.now())) == 0) {
+            continue;
+        }
+        EventOutcome outcome;
+        do {
+            handle(event, pointer, view, player, outcome);
+            if (outcome.viewChanged) {
+                // Touches later in the same batch land where the new view puts them.
+                view = currentView(window, renderer, player.movie());
+                redraw = true;
+                outcome.viewChanged = false;
+            }
+        } while (!outcome.quit && SDL_PollEvent(&event) != 0);
+        if (outcome.quit) {
+            return;
+        }
+        if (outcome.texturesLost) {
+            presenter.forgetTexture();
+        }
+    }
+}
+
 }  // namespace
 
 int runWindow(const WindowOptions& options) {
@@ -180,48 +228,7 @@ int runWindow(const WindowOptions& options) {
     player->start();
     FramePacer pacer = startPacing(clock.now(), movie->frameRate);
 
-    SdlPointer pointer;
-    WindowView view = currentView(*window, *renderer, *movie);
-    // What the window shows, and what the stage shows after the latest loop: a loop
-    // that changed nothing to be seen is not drawn.
-    StagePicture shown;
-    StagePicture latest;
-    bool redraw = true;
-    for (;;) {
-        const player::Microseconds now = clock.now();
-        if (frameDue(pacer, now)) {
-            player->runLoop();
-            frameRan(pacer, now);
-            recordStagePicture(player->stage(), latest);
-            redraw = redraw || latest != shown;
-        }
-        if (redraw && !minimised(*window)) {
-            recordStagePicture(player->stage(), shown);
-            presenter.present(player->stage(), view.fit, std::cerr);
-            redraw = false;
-        }
-
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, millisecondsUntilDue(pacer, clock.now())) == 0) {
-            continue;
-        }
-        EventOutcome outcome;
-        do {
-            handle(event, pointer, view, *player, outcome);
-            if (outcome.viewChanged) {
-                // Touches later in the same batch land where the new view puts them.
-                view = currentView(*window, *renderer, *movie);
-                redraw = true;
-                outcome.viewChanged = false;
-            }
-        } while (!outcome.quit && SDL_PollEvent(&event) != 0);
-        if (outcome.quit) {
-            break;
-        }
-        if (outcome.texturesLost) {
-            presenter.forgetTexture();
-        }
-    }
+    playUntilClosed(*window, *renderer, presenter, *player, clock, pacer);
     return 0;
 }
 
