@@ -62,7 +62,9 @@ void DisplayObject::setY(double y) {
 }
 
 double DisplayObject::rotation() const {
-    return std::atan2(b_, a_) * (180.0 / std::numbers::pi);
+    const double degrees = std::atan2(b_, a_) * (180.0 / std::numbers::pi);
+    // atan2 gives -pi for a negative zero or vanishing b; that heading is 180.
+    return degrees <= -180.0 ? 180.0 : degrees;
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {

@@ -60,7 +60,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     double y() const { return twipsToPixels(ty_); }
     void setX(double x);
     void setY(double y);
-    // atan2(b, a) in degrees, -180 to 180.
+    // atan2(b, a) in degrees, above -180 and up to 180.
     double rotation() const;
     // A copy of the transform, translation in the parent's pixels.
     Matrix matrix() const { return {a_, b_, c_, d_, twipsToPixels(tx_), twipsToPixels(ty_)}; }

@@ -72,6 +72,12 @@ TEST_F(DisplayObjectTest, RotationIsTheAngleOfTheMatrixInDegrees) {
     }
     car->setMatrix({0, -2, 2, 0, 0, 0});  // scale does not change the angle
     EXPECT_DOUBLE_EQ(car->rotation(), -90);
+    // Facing straight up is always 180, never -180, whatever the sign of a zero or
+    // vanishing b says.
+    for (const double b : {-0.0, -1e-300, -5e-324}) {
+        car->setMatrix({-0.82666, b, 0, -0.822098, 0, 0});
+        EXPECT_EQ(car->rotation(), 180) << b;
+    }
 }
 
 TEST_F(DisplayObjectTest, GetRectIsTheTightBoxOfATurnedAndScaledDrawing) {
