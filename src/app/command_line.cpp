@@ -53,29 +53,29 @@ std::optional<double> parseNumber(std::string_view word) {
 
 enum class OptionKind { Flag, Value };
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     OptionKind kind;
     bool repeatable = false;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--headless", OptionKind::Flag}, {"--frames", OptionKind::Value},     {"--input", OptionKind::Value},
     {"--trace", OptionKind::Value},   {"--shot", OptionKind::Value, true}, {"--scale", OptionKind::Value},
     {"--mute", OptionKind::Flag},     {"--content", OptionKind::Value},
 };
 
-const OptionSpec* findOption(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.name == name) {
-            return &spec;
+const OptionRule* findOption(std::string_view name) {
+    for (const OptionRule& option : kOptions) {
+        if (option.name == name) {
+            return &option;
         }
     }
     return nullptr;
 }
 
 struct ParsedOption {
-    const OptionSpec* spec = nullptr;
+    const OptionRule* option = nullptr;
     std::string_view value;  // empty for a flag
 };
 
@@ -93,15 +93,15 @@ class OptionReader {
         const std::string_view word = words_[next_++];
         const std::size_t equals = word.find('=');
         const std::string_view name = word.substr(0, equals);
-        const OptionSpec* spec = findOption(name);
-        if (spec == nullptr) {
+        const OptionRule* option = findOption(name);
+        if (option == nullptr) {
             return CommandLineError{std::string(name) + ": unknown option (see --help)"};
         }
-        if (spec->kind == OptionKind::Flag) {
+        if (option->kind == OptionKind::Flag) {
             if (equals != std::string_view::npos) {
                 return CommandLineError{std::string(name) + ": takes no value"};
             }
-            return ParsedOption{spec, {}};
+            return ParsedOption{option, {}};
         }
         std::string_view value;
         if (equals != std::string_view::npos) {
@@ -112,7 +112,7 @@ class OptionReader {
         if (value.empty()) {
             return CommandLineError{std::string(name) + ": needs a value"};
         }
-        return ParsedOption{spec, value};
+        return ParsedOption{option, value};
     }
 
   private:
@@ -181,13 +181,13 @@ std::variant<Command, CommandLineError> parseProbe(std::span<const std::string_v
             numbers.push_back(*number);
             continue;
         }
-        auto option = reader.read();
-        if (auto* error = std::get_if<CommandLineError>(&option)) {
+        auto next = reader.read();
+        if (auto* error = std::get_if<CommandLineError>(&next)) {
             return *error;
         }
-        const ParsedOption& parsed = std::get<ParsedOption>(option);
-        if (parsed.spec->name != "--content") {
-            return CommandLineError{std::string(parsed.spec->name) + ": not an option of probe"};
+        const ParsedOption& parsed = std::get<ParsedOption>(next);
+        if (parsed.option->name != "--content") {
+            return CommandLineError{std::string(parsed.option->name) + ": not an option of probe"};
         }
         if (probe.content) {
             return CommandLineError{"--content: given more than once"};
@@ -225,41 +225,41 @@ std::variant<Command, CommandLineError> parseOptions(std::span<const std::string
             }
             return CommandLineError{quotedWord(word) + ": unexpected argument (see --help)"};
         }
-        auto option = reader.read();
-        if (auto* error = std::get_if<CommandLineError>(&option)) {
+        auto next = reader.read();
+        if (auto* error = std::get_if<CommandLineError>(&next)) {
             return *error;
         }
-        const auto [spec, value] = std::get<ParsedOption>(option);
-        if (!spec->repeatable && !seen.insert(spec->name).second) {
-            return CommandLineError{std::string(spec->name) + ": given more than once"};
+        const auto [option, value] = std::get<ParsedOption>(next);
+        if (!option->repeatable && !seen.insert(option->name).second) {
+            return CommandLineError{std::string(option->name) + ": given more than once"};
         }
-        if (spec->name == "--headless") {
+        if (option->name == "--headless") {
             headless = true;
-        } else if (spec->name == "--mute") {
+        } else if (option->name == "--mute") {
             mute = true;
-        } else if (spec->name == "--frames") {
+        } else if (option->name == "--frames") {
             auto parsed = parseFrames(value);
             if (auto* error = std::get_if<CommandLineError>(&parsed)) {
                 return *error;
             }
             frames = std::get<std::int64_t>(parsed);
-        } else if (spec->name == "--scale") {
+        } else if (option->name == "--scale") {
             auto parsed = parseScale(value);
             if (auto* error = std::get_if<CommandLineError>(&parsed)) {
                 return *error;
             }
             scale = std::get<double>(parsed);
-        } else if (spec->name == "--shot") {
+        } else if (option->name == "--shot") {
             auto parsed = parseShot(value);
             if (auto* error = std::get_if<CommandLineError>(&parsed)) {
                 return *error;
             }
             shots.push_back(std::get<ShotRequest>(parsed));
-        } else if (spec->name == "--content") {
+        } else if (option->name == "--content") {
             content = std::filesystem::path(value);
-        } else if (spec->name == "--input") {
+        } else if (option->name == "--input") {
             input = std::filesystem::path(value);
-        } else if (spec->name == "--trace") {
+        } else if (option->name == "--trace") {
             trace = std::filesystem::path(value);
         }
     }
