@@ -7,14 +7,13 @@
 namespace player {
 
 void EventDispatcher::addEventListener(const std::string& type, Listener listener) {
-    auto& registrations = listeners_[type];
-    const bool alreadyThere =
-        std::any_of(registrations.begin(), registrations.end(),
-                    [&](const auto& registration) { return registration->listener == listener; });
+    auto& registered = listeners_[type];
+    const bool alreadyThere = std::any_of(registered.begin(), registered.end(),
+                                          [&](const auto& held) { return *held == listener; });
     if (alreadyThere) {
         return;
     }
-    registrations.push_back(std::make_shared<Registration>(Registration{std::move(listener), false}));
+    registered.push_back(std::make_shared<const Listener>(std::move(listener)));
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const Listener& listener) {
@@ -22,15 +21,14 @@ void EventDispatcher::removeEventListener(const std::string& type, const Listene
     if (found == listeners_.end()) {
         return;
     }
-    auto& registrations = found->second;
-    auto it = std::find_if(registrations.begin(), registrations.end(),
-                           [&](const auto& registration) { return registration->listener == listener; });
-    if (it == registrations.end()) {
+    auto& registered = found->second;
+    auto it = std::find_if(registered.begin(), registered.end(),
+                           [&](const auto& held) { return *held == listener; });
+    if (it == registered.end()) {
         return;
     }
-    (*it)->removed = true;
-    registrations.erase(it);
-    if (registrations.empty()) {
+    registered.erase(it);
+    if (registered.empty()) {
         listeners_.erase(found);
     }
 }
@@ -43,8 +41,8 @@ bool EventDispatcher::hasEventListener(const std::string& type) const {
 std::vector<std::string> EventDispatcher::listenerNames(const std::string& type) const {
     std::vector<std::string> names;
     if (auto found = listeners_.find(type); found != listeners_.end()) {
-        for (const auto& registration : found->second) {
-            names.push_back(registration->listener.name());
+        for (const auto& held : found->second) {
+            names.push_back(held->name());
         }
     }
     return names;
@@ -64,15 +62,10 @@ void EventDispatcher::dispatchEvent(Event& event) {
     if (found == listeners_.end()) {
         return;
     }
-    // The listeners the dispatch starts with; the shared registrations tell which of
-    // them were removed while earlier ones ran.
-    const std::vector<std::shared_ptr<Registration>> startedWith = found->second;
-    for (const auto& registration : startedWith) {
-        if (registration->removed) {
-            continue;
-        }
+    const std::vector<std::shared_ptr<const Listener>> startedWith = found->second;
+    for (const auto& listener : startedWith) {
         event.setCurrentTarget(this);
-        callListener(registration->listener, event);
+        callListener(*listener, event);
     }
 }
 

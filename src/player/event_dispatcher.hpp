@@ -1,8 +1,8 @@
 #pragma once
 // Listener lists per event type. Listeners of one type run in the order they were
-// added; adding one that is already there changes nothing and keeps its place; a
-// dispatch runs the listeners it started with, skipping any removed meanwhile, and a
-// listener that removes itself finishes its call.
+// added; adding one that is already there changes nothing and keeps its place. A
+// dispatch goes on with the listeners it started with: one added meanwhile waits for
+// the next event, and one removed meanwhile (itself included) still has this one.
 
 #include <map>
 #include <memory>
@@ -38,13 +38,8 @@ class EventDispatcher {
     virtual void callListener(const Listener& listener, Event& event);
 
   private:
-    struct Registration {
-        Listener listener;
-        bool removed = false;
-    };
-    // Shared so that a dispatch in progress keeps the registrations it started with
-    // and sees removals made during it.
-    std::map<std::string, std::vector<std::shared_ptr<Registration>>, std::less<>> listeners_;
+    // Shared so that a dispatch in progress keeps the listeners it started with.
+    std::map<std::string, std::vector<std::shared_ptr<const Listener>>, std::less<>> listeners_;
 };
 
 }  // namespace player

@@ -92,10 +92,13 @@ TEST_F(EventDispatcherTest, AListenerThatRemovesItselfFinishesItsCallAndIsNotCal
     EXPECT_EQ(source.listenerNames("tick"), (std::vector<std::string>{"first"}));
 }
 
-TEST_F(EventDispatcherTest, ARemovalDuringADispatchSkipsTheRemovedListener) {
+TEST_F(EventDispatcherTest, AListenerRemovedDuringADispatchStillHasThatEventButNoLaterOne) {
     source.addEventListener("tick", listener(&Listening::removesSecond, "removesSecond"));
     source.addEventListener("tick", listener(&Listening::second, "second"));
     source.addEventListener("tick", listener(&Listening::first, "first"));
+    tick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"removesSecond", "second", "first"}));
+    calls.clear();
     tick();
     EXPECT_EQ(calls, (std::vector<std::string>{"removesSecond", "first"}));
 }
