@@ -1,6 +1,7 @@
 #include "display_object.hpp"
 
 #include <numbers>
+#include <vector>
 
 #include "display_object_container.hpp"
 #include "player.hpp"
@@ -12,23 +13,6 @@ namespace {
 
 bool isContainerKind(DisplayKind kind) {
     return kind == DisplayKind::Sprite || kind == DisplayKind::MovieClip || kind == DisplayKind::Stage;
-}
-
-// The point in the object's own coordinates that the top of its holder chain calls
-// `top`; nothing when a matrix on the way squashes the plane.
-std::optional<Point> localFromTop(const DisplayObject& object, Point top) {
-    Point outer = top;
-    if (const DisplayObject* holder = object.holder()) {
-        const auto inHolder = localFromTop(*holder, top);
-        if (!inHolder) {
-            return std::nullopt;
-        }
-        outer = *inHolder;
-    }
-    if (!object.hasInverse()) {
-        return std::nullopt;
-    }
-    return transformPoint(object.inverseMatrix(), outer);
 }
 
 }  // namespace
@@ -95,6 +79,21 @@ Matrix DisplayObject::concatenatedMatrix() const {
     return result;
 }
 
+std::optional<Point> DisplayObject::localFromStage(Point stagePoint) const {
+    std::vector<const DisplayObject*> chain;
+    for (const DisplayObject* at = this; at != nullptr; at = at->holder()) {
+        chain.push_back(at);
+    }
+    Point local = stagePoint;
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        if (!(*at)->hasInverse()) {
+            return std::nullopt;
+        }
+        local = transformPoint((*at)->inverseMatrix(), local);
+    }
+    return local;
+}
+
 Rectangle DisplayObject::getRect(const DisplayObject* targetSpace) const {
     Matrix toTarget = Matrix::identity();
     if (targetSpace != nullptr && targetSpace != this) {
@@ -116,7 +115,7 @@ bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {
         const auto bounds = boundsThrough(concatenatedMatrix());
         return bounds && bounds->contains({x, y});
     }
-    const auto local = localFromTop(*this, {x, y});
+    const auto local = localFromStage({x, y});
     return local && containsLocalPoint(*local);
 }
 

@@ -74,6 +74,9 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
 
     // From this object's coordinates to the stage's (or the top of its holder chain).
     Matrix concatenatedMatrix() const;
+    // The way back: a stage point in this object's own coordinates; nothing when a
+    // matrix on the way squashes the plane.
+    std::optional<Point> localFromStage(Point stagePoint) const;
 
     // ---- geometry the scripts ask for ------------------------------------------------
     // The axis-aligned box, in targetSpace's coordinates, of everything this object

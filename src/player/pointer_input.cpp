@@ -92,21 +92,6 @@ Reach reachWithin(const DisplayObject& object, Point local) {
     }
 }
 
-std::optional<Point> localFromStage(const DisplayObject& object, Point stagePoint) {
-    Point outer = stagePoint;
-    if (const DisplayObject* holder = object.holder()) {
-        const auto inHolder = localFromStage(*holder, stagePoint);
-        if (!inHolder) {
-            return std::nullopt;
-        }
-        outer = *inHolder;
-    }
-    if (!object.hasInverse()) {
-        return std::nullopt;
-    }
-    return transformPoint(object.inverseMatrix(), outer);
-}
-
 // Sends a bubbling mouse event to the target and then to everything holding it.
 void dispatchBubbling(const DisplayObjectPtr& target, const char* type, Point stagePoint) {
     std::vector<DisplayObjectPtr> chain;
@@ -130,7 +115,7 @@ bool pointerOverButton(const DisplayObjectPtr& object, Point stagePoint) {
     if (!object || object->kind() != DisplayKind::Button) {
         return false;
     }
-    const auto local = localFromStage(*object, stagePoint);
+    const auto local = object->localFromStage(stagePoint);
     return local && static_cast<const SimpleButton&>(*object).hitAreaContains(*local);
 }
 
@@ -140,7 +125,7 @@ DisplayObjectPtr interactiveObjectAt(const DisplayObject& root, Point stagePoint
     if (!std::isfinite(stagePoint.x) || !std::isfinite(stagePoint.y)) {
         return nullptr;
     }
-    const auto local = localFromStage(root, stagePoint);
+    const auto local = root.localFromStage(stagePoint);
     if (!local) {
         return nullptr;
     }
@@ -222,7 +207,7 @@ void PointerInput::up(int finger, double x, double y) {
     }
     dispatchBubbling(target, MouseEvent::CLICK, point);
     if (target->kind() == DisplayKind::TextField && linkOpener_ != nullptr) {
-        if (const auto local = localFromStage(*target, point)) {
+        if (const auto local = target->localFromStage(point)) {
             if (const Paragraph* link = static_cast<const TextField&>(*target).linkAt(*local)) {
                 linkOpener_->openLink(link->url, link->target);
             }
