@@ -64,6 +64,31 @@ std::vector<Point> convexHull(std::vector<Point> points) {
     return hull;
 }
 
+// The box grown to hold the points of a quadratic curve where it turns back along x or y
+// (its endpoints are held already).
+Rectangle extendedToCurveExtremes(Rectangle box, const QuadraticCurve& curve) {
+    const auto at = [&](double t) {
+        const double u = 1.0 - t;
+        return Point{u * u * curve.from.x + 2.0 * u * t * curve.control.x + t * t * curve.to.x,
+                     u * u * curve.from.y + 2.0 * u * t * curve.control.y + t * t * curve.to.y};
+    };
+    const auto turnsBackAt = [](double from, double control, double to) {
+        const double bend = from - 2.0 * control + to;
+        return bend == 0.0 ? -1.0 : (from - control) / bend;
+    };
+    for (const double t : {turnsBackAt(curve.from.x, curve.control.x, curve.to.x),
+                           turnsBackAt(curve.from.y, curve.control.y, curve.to.y)}) {
+        if (t > 0.0 && t < 1.0) {
+            box = extendedTo(box, at(t));
+        }
+    }
+    return box;
+}
+
+QuadraticCurve transformCurve(const Matrix& m, const QuadraticCurve& curve) {
+    return {transformPoint(m, curve.from), transformPoint(m, curve.control), transformPoint(m, curve.to)};
+}
+
 bool crosses(Point a, Point b, Point p) {
     if ((a.y > p.y) == (b.y > p.y)) {
         return false;
@@ -193,13 +218,14 @@ bool onStroke(const FlattenedPath& path, Point p) {
 
 FlattenedShape flatten(const ShapeDef& shape) {
     FlattenedShape flat;
-    std::vector<Point> filledPoints;
+    std::vector<Point> drawnPoints;
     for (const ShapePath& path : shape.paths) {
         FlattenedPath out;
         out.filled = path.fill.has_value();
         if (path.line && path.line->width > 0.0 && std::isfinite(path.line->width)) {
             out.lineWidth = path.line->width;
         }
+        const bool drawn = out.filled || path.line.has_value();
         std::vector<Point> contour;
         Point pen;  // a path that starts without a move starts at the origin
         auto closeContour = [&] {
@@ -224,6 +250,9 @@ FlattenedShape flatten(const ShapeDef& shape) {
                     if (contour.empty()) {
                         contour.push_back(pen);
                     }
+                    if (drawn) {
+                        flat.curves.push_back({pen, segment.control, segment.to});
+                    }
                     const int pieces = curvePieces(pen, segment.control, segment.to);
                     for (int k = 1; k < pieces; ++k) {
                         const double t = static_cast<double>(k) / pieces;
@@ -239,24 +268,27 @@ FlattenedShape flatten(const ShapeDef& shape) {
             pen = segment.to;
         }
         closeContour();
-        if (!out.filled && out.lineWidth == 0.0) {
-            continue;  // draws nothing and is hit nowhere
+        if (!drawn) {
+            continue;
         }
         for (const auto& points : out.contours) {
             const Rectangle box = boundsOf(points);
             out.contourBounds.push_back(box);
             flat.hitBounds = unite(flat.hitBounds, grown(box, out.lineWidth / 2.0));
-            if (out.filled) {
-                flat.fillBounds = unite(flat.fillBounds, box);
-                filledPoints.insert(filledPoints.end(), points.begin(), points.end());
-            }
+            flat.outlineBounds = unite(flat.outlineBounds, box);
+            drawnPoints.insert(drawnPoints.end(), points.begin(), points.end());
         }
         if (out.filled) {
             buildBands(out);
         }
         flat.paths.push_back(std::move(out));
     }
-    flat.fillHull = convexHull(std::move(filledPoints));
+    if (flat.outlineBounds) {
+        for (const QuadraticCurve& curve : flat.curves) {
+            flat.outlineBounds = extendedToCurveExtremes(*flat.outlineBounds, curve);
+        }
+    }
+    flat.outlineHull = convexHull(std::move(drawnPoints));
     return flat;
 }
 
@@ -269,17 +301,20 @@ bool pathContains(const FlattenedPath& path, Point p) {
 
 std::optional<Rectangle> Shape::boundsThrough(const Matrix& toTarget) const {
     const FlattenedShape& flat = *flat_;
-    if (!flat.fillBounds) {
+    if (!flat.outlineBounds) {
         return std::nullopt;
     }
     // Scaling and moving keep the box's corners on the drawing's extremes; a turn
     // needs the outline itself.
-    if ((toTarget.b == 0.0 && toTarget.c == 0.0) || flat.fillHull.empty()) {
-        return transformBounds(toTarget, *flat.fillBounds);
+    if ((toTarget.b == 0.0 && toTarget.c == 0.0) || flat.outlineHull.empty()) {
+        return transformBounds(toTarget, *flat.outlineBounds);
     }
-    Rectangle box = rectangleAround(transformPoint(toTarget, flat.fillHull.front()));
-    for (const Point& p : flat.fillHull) {
+    Rectangle box = rectangleAround(transformPoint(toTarget, flat.outlineHull.front()));
+    for (const Point& p : flat.outlineHull) {
         box = extendedTo(box, transformPoint(toTarget, p));
+    }
+    for (const QuadraticCurve& curve : flat.curves) {
+        box = extendedToCurveExtremes(box, transformCurve(toTarget, curve));
     }
     return box;
 }

@@ -31,11 +31,23 @@ struct FlattenedPath {
     std::vector<Edge> bandEdges;
 };
 
+// A quadratic curve of a drawn path, kept whole so that bounds reach its true extremes.
+struct QuadraticCurve {
+    Point from;
+    Point control;
+    Point to;
+};
+
 struct FlattenedShape {
     std::vector<FlattenedPath> paths;
-    std::optional<Rectangle> fillBounds;  // around every contour, strokes not counted
-    std::optional<Rectangle> hitBounds;   // around everything a hit test can find, strokes included
-    std::vector<Point> fillHull;          // convex hull of the filled contours, for turned bounds
+    // Around every drawn contour (filled or stroked), curves to their true extremes; the
+    // widths of strokes are not counted.
+    std::optional<Rectangle> outlineBounds;
+    std::optional<Rectangle> hitBounds;  // around everything a hit test can find, strokes included
+    // For bounds through a turn: the convex hull of the drawn contours' points, and the
+    // curves whose extremes may lie beyond it.
+    std::vector<Point> outlineHull;
+    std::vector<QuadraticCurve> curves;
 };
 
 FlattenedShape flatten(const ShapeDef& shape);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -127,6 +128,54 @@ TEST_F(DisplayObjectTest, GetRectLeavesStrokesOutAndGivesAPointForNothingDrawn) 
     EXPECT_DOUBLE_EQ(nothing.y, 9);
     EXPECT_EQ(nothing.width, 0);
     EXPECT_EQ(nothing.height, 0);
+}
+
+TEST_F(DisplayObjectTest, GetRectCountsAStrokedLineWithoutItsWidth) {
+    ShapePath line;
+    line.line = LineStyle{4, {}};
+    line.segments = {{PathSegment::Kind::MoveTo, {0, 0}, {}}, {PathSegment::Kind::LineTo, {10, 5}, {}}};
+    auto shape = shapeOf(ShapeDef{{line}});
+    spriteOnStage(1, Matrix::translation(30, 40))->placeChild(1, shape);
+    const Rectangle box = shape->getRect(&player().stage());
+    EXPECT_DOUBLE_EQ(box.x, 30);
+    EXPECT_DOUBLE_EQ(box.y, 40);
+    EXPECT_DOUBLE_EQ(box.width, 10);
+    EXPECT_DOUBLE_EQ(box.height, 5);
+}
+
+TEST_F(DisplayObjectTest, GetRectReachesTheTrueExtremesOfCurvesAtAnyTurn) {
+    // A lens: the quadratic from (0, 0) through (5, 10.3) to (10, 0), closed by a line.
+    ShapePath lens;
+    lens.fill = FillStyle{};
+    const Point from{0, 0};
+    const Point control{5, 10.3};
+    const Point to{10, 0};
+    lens.segments = {{PathSegment::Kind::MoveTo, from, {}}, {PathSegment::Kind::CurveTo, to, control}};
+    auto shape = shapeOf(ShapeDef{{lens}});
+    auto holder = spriteOnStage(1);
+    holder->placeChild(1, shape);
+    for (const double degrees : {0.0, 30.0, 90.0, 137.0, -100.0}) {
+        Matrix turned{0.8, 0, 0, 0.8, 0, 0};
+        turned.rotate(degrees * std::numbers::pi / 180);
+        shape->setMatrix(turned);
+        // The box of the curve sampled finely, carried to the stage.
+        double left = kInfinity, top = kInfinity, right = -kInfinity, bottom = -kInfinity;
+        for (int k = 0; k <= 100000; ++k) {
+            const double t = k / 100000.0;
+            const double u = 1 - t;
+            const Point p = transformPoint(turned, {u * u * from.x + 2 * u * t * control.x + t * t * to.x,
+                                                    u * u * from.y + 2 * u * t * control.y + t * t * to.y});
+            left = std::min(left, p.x);
+            top = std::min(top, p.y);
+            right = std::max(right, p.x);
+            bottom = std::max(bottom, p.y);
+        }
+        const Rectangle box = shape->getRect(&player().stage());
+        EXPECT_NEAR(box.x, left, 1e-6) << degrees;
+        EXPECT_NEAR(box.y, top, 1e-6) << degrees;
+        EXPECT_NEAR(box.right(), right, 1e-6) << degrees;
+        EXPECT_NEAR(box.bottom(), bottom, 1e-6) << degrees;
+    }
 }
 
 TEST_F(DisplayObjectTest, HitTestPointFindsFilledAreasOfAnythingInside) {

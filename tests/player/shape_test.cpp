@@ -55,8 +55,8 @@ TEST(Flatten, OpenContoursCloseThemselvesAndPathsStartAtTheOrigin) {
     const FlattenedShape flat = flatten(ShapeDef{{triangle}});
     EXPECT_TRUE(pathContains(flat.paths[0], {2, 2}));
     EXPECT_FALSE(pathContains(flat.paths[0], {8, 8}));
-    ASSERT_TRUE(flat.fillBounds);
-    EXPECT_DOUBLE_EQ(flat.fillBounds->width, 10);
+    ASSERT_TRUE(flat.outlineBounds);
+    EXPECT_DOUBLE_EQ(flat.outlineBounds->width, 10);
 }
 
 TEST(Flatten, CurvesStayWithinAHairOfTheTrueCurve) {
@@ -74,10 +74,10 @@ TEST(Flatten, CurvesStayWithinAHairOfTheTrueCurve) {
         EXPECT_TRUE(pathContains(flat.paths[0], {x, y - 0.06})) << t;
         EXPECT_FALSE(pathContains(flat.paths[0], {x, y + 0.01})) << t;
     }
-    EXPECT_NEAR(flat.fillBounds->height, 50, 1e-9);
+    EXPECT_NEAR(flat.outlineBounds->height, 50, 1e-9);
 }
 
-TEST(Flatten, StrokesAreHitWithinHalfTheirWidthButAreNotBounds) {
+TEST(Flatten, StrokesAreHitWithinHalfTheirWidthButTheirWidthIsNoBounds) {
     ShapePath line;
     line.line = LineStyle{4.0, {}};
     line.segments = {{PathSegment::Kind::MoveTo, {0, 0}, {}}, {PathSegment::Kind::LineTo, {100, 0}, {}}};
@@ -88,16 +88,22 @@ TEST(Flatten, StrokesAreHitWithinHalfTheirWidthButAreNotBounds) {
     EXPECT_TRUE(pathContains(flat.paths[0], {101.5, 0}));
     EXPECT_FALSE(pathContains(flat.paths[0], {50, 2.1}));
     EXPECT_FALSE(pathContains(flat.paths[0], {103, 0}));
-    ASSERT_TRUE(flat.fillBounds);
-    EXPECT_DOUBLE_EQ(flat.fillBounds->x, 200);
-    EXPECT_DOUBLE_EQ(flat.fillBounds->width, 10);
+    // The stroked line counts with its own geometry, a line of no height.
+    ASSERT_TRUE(flat.outlineBounds);
+    EXPECT_DOUBLE_EQ(flat.outlineBounds->x, 0);
+    EXPECT_DOUBLE_EQ(flat.outlineBounds->y, 0);
+    EXPECT_DOUBLE_EQ(flat.outlineBounds->width, 210);
+    EXPECT_DOUBLE_EQ(flat.outlineBounds->height, 210);
 }
 
-TEST(Flatten, NothingFilledMeansNoBounds) {
-    EXPECT_FALSE(flatten(ShapeDef{}).fillBounds);
+TEST(Flatten, NothingDrawnMeansNoBounds) {
+    EXPECT_FALSE(flatten(ShapeDef{}).outlineBounds);
     ShapePath empty;
     empty.fill = FillStyle{};
-    EXPECT_FALSE(flatten(ShapeDef{{empty}}).fillBounds);
+    EXPECT_FALSE(flatten(ShapeDef{{empty}}).outlineBounds);
+    ShapePath neitherFilledNorStroked = rectangleShape(0, 0, 10, 10).paths[0];
+    neitherFilledNorStroked.fill.reset();
+    EXPECT_FALSE(flatten(ShapeDef{{neitherFilledNorStroked}}).outlineBounds);
 }
 
 TEST(Flatten, BandedEdgesAgreeWithTheWalkOverEveryContour) {
