@@ -24,8 +24,9 @@ using MovieOrError = std::variant<std::shared_ptr<player::MovieDef>, LoadError>;
 // Reads and checks the whole file. Fails with the first fault found, naming its line and place:
 // a missing or unreadable file, malformed JSON, a wrong format or version, a missing, mistyped or
 // unknown field, a number out of range, a bad colour or path, a reference to a character that is
-// missing or of the wrong type, a clip or button that contains itself, a text using a glyph its
-// font lacks, a duplicate id, font name or label, or a sound file that is not where it should be.
+// missing or of the wrong type, a clip or button that contains itself, display objects nested or
+// held in numbers beyond the limits of containment.hpp, a text using a glyph its font
+// lacks, a duplicate id, font name or label, or a sound file that is not where it should be.
 // SoundDef::file is the absolute path of the sound file.
 MovieOrError loadMovie(const std::filesystem::path& file,
                        SoundFileCheck soundFiles = SoundFileCheck::Required);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "content/containment.hpp"
 #include "content/json_document.hpp"
 #include "content/json_place.hpp"
 #include "content/json_reading.hpp"
@@ -42,7 +43,6 @@ enum class Wants : std::uint8_t { Shown, Sound, Linkable, Bitmap };
 
 struct Reference {
     CharacterId id = 0;
-    CharacterId holder = 0;  // the character whose definition holds the reference; 0 for the main timeline
     Wants wants = Wants::Shown;
     const JsonValue* idValue = nullptr;  // where the reference stands, for faults
 };
@@ -67,7 +67,7 @@ class MovieReader {
         const JsonFields mainFields(fields.get("main"), {"frameCount", "frames"});
         movie_->mainTimeline = readTimeline(mainFields, 0);
         checkReferences();
-        checkContainment();
+        checkContainment(*movie_, shown_);
         return movie_;
     }
 
@@ -132,7 +132,7 @@ class MovieReader {
             const std::string& type = readString(typeNode);
             player::CharacterDef definition;
             if (type == "shape") {
-                definition = readShape(character, id);
+                definition = readShape(character);
             } else if (type == "bitmap") {
                 definition = readBitmap(character);
             } else if (type == "text") {
@@ -161,13 +161,13 @@ class MovieReader {
         }
     }
 
-    void addReference(const JsonValue& idNode, Wants wants, CharacterId holder) {
-        references_.push_back({static_cast<CharacterId>(idNode.number), holder, wants, &idNode});
+    void addReference(const JsonValue& idNode, Wants wants) {
+        references_.push_back({static_cast<CharacterId>(idNode.number), wants, &idNode});
     }
 
     // ---- shapes ----
 
-    player::ShapeDef readShape(const JsonValue& character, CharacterId id) {
+    player::ShapeDef readShape(const JsonValue& character) {
         const JsonFields fields(character, {"id", "type", "name", "paths"});
         checkCharacterName(fields);
         const JsonValue& paths = fields.get("paths");
@@ -184,7 +184,7 @@ class MovieReader {
             }
             path.segments = std::move(std::get<std::vector<player::PathSegment>>(segments));
             if (const auto fill = pathFields.find("fill")) {
-                path.fill = readFill(*fill, id);
+                path.fill = readFill(*fill);
             }
             if (const auto line = pathFields.find("line")) {
                 const JsonFields lineFields(*line, {"width", "color"});
@@ -195,7 +195,7 @@ class MovieReader {
         return shape;
     }
 
-    player::FillStyle readFill(const JsonValue& node, CharacterId holder) {
+    player::FillStyle readFill(const JsonValue& node) {
         player::FillStyle fill;
         if (node.kind == Kind::String) {
             fill.color = readColour(node);
@@ -233,7 +233,7 @@ class MovieReader {
             fill.kind = player::FillStyle::Kind::Bitmap;
             const JsonValue& id = bitmapFields.get("id");
             fill.bitmap = static_cast<CharacterId>(readWholeNumber(id, 1, maxCharacterId));
-            addReference(id, Wants::Bitmap, holder);
+            addReference(id, Wants::Bitmap);
             if (const auto matrix = bitmapFields.find("matrix")) {
                 fill.bitmapMatrix = readMatrix(*matrix);
             }
@@ -456,7 +456,7 @@ class MovieReader {
             player::ButtonRecord& record = button.records.emplace_back();
             const JsonValue& shown = recordFields.get("character");
             record.character = static_cast<CharacterId>(readWholeNumber(shown, 1, maxCharacterId));
-            addReference(shown, Wants::Shown, id);
+            addReference(shown, Wants::Shown);
             record.depth = static_cast<int>(readWholeNumber(recordFields.get("depth"), 1, maxDepth));
             const JsonValue& states = recordFields.get("states");
             const std::size_t stateCount = readArray(states).size();
@@ -476,6 +476,7 @@ class MovieReader {
                 }
                 *flag = true;
             }
+            shown_.push_back({id, record.character, 0, static_cast<int>(stateCount), &shown});
             if (const auto matrix = recordFields.find("matrix")) {
                 record.matrix = readMatrix(*matrix);
             }
@@ -599,14 +600,14 @@ class MovieReader {
             const JsonFields fields(node, {"sound"});
             const JsonValue& id = fields.get("sound");
             const auto sound = static_cast<CharacterId>(readWholeNumber(id, 1, maxCharacterId));
-            addReference(id, Wants::Sound, owner);
+            addReference(id, Wants::Sound);
             return player::StartSoundTag{sound};
         }
         const JsonFields fields(node, {"link", "class"});
         const JsonValue& id = fields.get("link");
         player::LinkTag link;
         link.character = static_cast<CharacterId>(readWholeNumber(id, 0, maxCharacterId));
-        addReference(id, Wants::Linkable, owner);
+        addReference(id, Wants::Linkable);
         link.className = readNonEmptyString(fields.get("class"));
         return link;
     }
@@ -620,8 +621,9 @@ class MovieReader {
         if (placesCharacter) {
             const JsonValue& id = fields.get("place");
             tag.character = static_cast<CharacterId>(readWholeNumber(id, 1, maxCharacterId));
-            addReference(id, Wants::Shown, owner);
+            addReference(id, Wants::Shown);
             tag.depth = static_cast<int>(readWholeNumber(fields.get("depth"), 1, maxDepth));
+            shown_.push_back({owner, *tag.character, tag.depth, 1, &id});
             if (const auto name = fields.find("name")) {
                 tag.name = readNonEmptyString(*name);
             }
@@ -694,70 +696,12 @@ class MovieReader {
         }
     }
 
-    // A clip or button that contains itself, however deep, would be built without end.
-    void checkContainment() const {
-        std::map<CharacterId, std::vector<const Reference*>> contents;
-        for (const Reference& reference : references_) {
-            if (reference.wants == Wants::Shown && reference.holder != 0) {
-                contents[reference.holder].push_back(&reference);
-            }
-        }
-        enum class Mark : std::uint8_t { Unvisited, Open, Done };
-        std::map<CharacterId, Mark> marks;
-        struct Step {
-            CharacterId id;
-            std::size_t next;
-        };
-        for (const auto& [start, ignored] : contents) {
-            if (marks[start] != Mark::Unvisited) {
-                continue;
-            }
-            marks[start] = Mark::Open;
-            std::vector<Step> open{{start, 0}};
-            while (!open.empty()) {
-                const auto held = contents.find(open.back().id);
-                if (held == contents.end() || open.back().next == held->second.size()) {
-                    marks[open.back().id] = Mark::Done;
-                    open.pop_back();
-                    continue;
-                }
-                const Reference& reference = *held->second[open.back().next++];
-                Mark& mark = marks[reference.id];
-                if (mark == Mark::Open) {
-                    failAt(*reference.idValue, containmentCycle(open, reference.id));
-                }
-                if (mark == Mark::Unvisited) {
-                    mark = Mark::Open;
-                    open.push_back({reference.id, 0});
-                }
-            }
-        }
-    }
-
-    template <typename Step>
-    static std::string containmentCycle(const std::vector<Step>& open, CharacterId repeated) {
-        auto step =
-            std::find_if(open.begin(), open.end(), [repeated](const Step& s) { return s.id == repeated; });
-        std::string chain;
-        int shown = 0;
-        for (; step != open.end(); ++step) {
-            if (++shown > 10) {
-                chain += " -> ...";
-                break;
-            }
-            chain += std::to_string(step->id) + " -> ";
-        }
-        if (shown <= 10) {
-            chain += std::to_string(repeated);
-        }
-        return "character " + std::to_string(repeated) + " contains itself: " + chain;
-    }
-
     fs::path movieFolder_;
     SoundFileCheck soundFiles_;
     std::shared_ptr<player::MovieDef> movie_ = std::make_shared<player::MovieDef>();
     std::map<std::string, std::u32string, std::less<>> glyphsByFont_;
     std::vector<Reference> references_;
+    std::vector<Shown> shown_;
     long long framesInAll_ = 0;
 };
 

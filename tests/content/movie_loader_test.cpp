@@ -406,6 +406,52 @@ TEST(ParseMovie, RefusesDeepNestingWithoutExhaustingTheStack) {
     EXPECT_NE(error.reason.find("nested deeper than 32 levels"), std::string::npos) << error.message();
 }
 
+// Clips 2 to `top`, each placing the one below it `copies` times (at depths 1, 2, ...), over a
+// shape (character 1); the main timeline places the top clip once.
+std::string chainOfClips(int top, int copies) {
+    std::string characters =
+        R"({"id": 1, "type": "shape", "paths": [{"d": "M0 0 L1 0 L1 1 Z", "fill": "#000000"}]})";
+    for (int id = 2; id <= top; ++id) {
+        std::string tags;
+        for (int depth = 1; depth <= copies; ++depth) {
+            tags += (depth > 1 ? ", " : "") + std::string(R"({"place": )") + std::to_string(id - 1) +
+                    R"(, "depth": )" + std::to_string(depth) + "}";
+        }
+        characters += ",\n" + std::string(R"({"id": )") + std::to_string(id) +
+                      R"(, "type": "clip", "frameCount": 1, "frames": [{"frame": 1, "tags": [)" + tags +
+                      "]}]}";
+    }
+    return R"({"format": "tambelorina-movie", "version": 1,
+ "stage": {"width": 320, "height": 480, "frameRate": 24, "background": "#FFFFFF"},
+ "bytesTotal": 0, "fonts": [], "characters": [
+)" + characters +
+           R"(],
+ "main": {"frameCount": 1, "frames": [{"frame": 1, "tags": [{"place": )" +
+           std::to_string(top) + R"(, "depth": 1}]}]}})";
+}
+
+TEST(ParseMovie, RefusesClipsNestedTooDeepOrHoldingTooMuchAtOnce) {
+    // The main timeline, top - 1 clips and the shape nest top + 1 levels deep; with two copies
+    // a level the main timeline holds 2^top display objects.
+    EXPECT_NE(movieOf(parseMovie(chainOfClips(63, 1), "m.json", someFolder, SoundFileCheck::Skipped)),
+              nullptr);
+    LoadError error = errorOf(parseMovie(chainOfClips(64, 1), "m.json", someFolder, SoundFileCheck::Skipped));
+    EXPECT_EQ(error.path, "main.frames[0].tags[0].place") << error.message();
+    EXPECT_NE(error.reason.find("65 levels deep (at most 64)"), std::string::npos) << error.message();
+
+    EXPECT_NE(movieOf(parseMovie(chainOfClips(16, 2), "m.json", someFolder, SoundFileCheck::Skipped)),
+              nullptr);
+    error = errorOf(parseMovie(chainOfClips(17, 2), "m.json", someFolder, SoundFileCheck::Skipped));
+    EXPECT_EQ(error.line, 20) << error.message();
+    EXPECT_EQ(error.path, "characters[16].frames[0].tags[1].place") << error.message();
+    EXPECT_NE(error.reason.find("character 17 would hold 131071 display objects at once (at most 100000)"),
+              std::string::npos)
+        << error.message();
+    // Forty levels would be a trillion objects: refused as quickly.
+    error = errorOf(parseMovie(chainOfClips(40, 2), "m.json", someFolder, SoundFileCheck::Skipped));
+    EXPECT_EQ(error.path, "characters[16].frames[0].tags[1].place") << error.message();
+}
+
 TEST(ParseMovie, LinesCountFromTheValueNotTheCharacterAfterIt) {
     // The JSON reader looks one character past a number; the line must still be the number's.
     const std::string text = replaced(goodMovie, "\"bytesTotal\": 743843,\n", "\"bytesTotal\":\n-5\n,\n");
