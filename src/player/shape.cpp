@@ -8,9 +8,11 @@ namespace player {
 namespace {
 
 // Quadratic curves are cut into enough lines that no point of the curve lies further
-// than this from them, in the shape's own pixels.
+// than this from them, in the shape's own pixels ...
 constexpr double kFlatteningTolerance = 0.05;
-constexpr int kMaxCurvePieces = 1024;
+// ... up to this many lines, which a bend of 819 px already needs; a curve bent further
+// strays further from its lines, so that no movie's curves multiply beyond memory.
+constexpr int kMaxCurvePieces = 64;
 
 int curvePieces(Point from, Point control, Point to) {
     // The chord of a piece of parameter length h strays at most h² |p0 - 2c + p2| / 4.
@@ -96,10 +98,11 @@ bool crosses(Point a, Point b, Point p) {
     return p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y);
 }
 
-// Bands are as many as keep a few edges in each, within limits that bound the memory
-// an edge listed in every band can take.
+// Bands are as many as keep a few edges in each, and few enough that the edges, each
+// listed in every band it reaches, take a few times their own number of places at most.
 constexpr std::size_t kEdgesPerBand = 4;
 constexpr std::size_t kMaxBands = 256;
+constexpr std::size_t kMaxListingsPerEdge = 8;
 
 std::size_t bandOf(const FlattenedPath& path, double y, std::size_t bands) {
     const double at = std::floor((y - path.bandTop) / path.bandHeight);
@@ -107,6 +110,18 @@ std::size_t bandOf(const FlattenedPath& path, double y, std::size_t bands) {
         return 0;
     }
     return at >= static_cast<double>(bands - 1) ? bands - 1 : static_cast<std::size_t>(at);
+}
+
+// Calls visit(a, b) for every edge of the closed contours that a level ray can cross.
+template <typename Visit>
+void forEachSlantedEdge(const FlattenedPath& path, Visit&& visit) {
+    for (const auto& contour : path.contours) {
+        for (std::size_t j = 0, previous = contour.size() - 1; j < contour.size(); previous = j++) {
+            if (contour[previous].y != contour[j].y) {
+                visit(contour[previous], contour[j]);
+            }
+        }
+    }
 }
 
 void buildBands(FlattenedPath& path) {
@@ -119,24 +134,26 @@ void buildBands(FlattenedPath& path) {
     if (!extent || !std::isfinite(extent->y) || !std::isfinite(extent->height) || extent->height <= 0.0) {
         return;  // the plain walk over the contours does for these
     }
-    const std::size_t bands = std::clamp<std::size_t>(edgeCount / kEdgesPerBand, 1, kMaxBands);
     path.bandTop = extent->y;
-    path.bandHeight = extent->height / static_cast<double>(bands);
-    std::vector<std::vector<FlattenedPath::Edge>> sorted(bands);
-    for (const auto& contour : path.contours) {
-        for (std::size_t j = 0, previous = contour.size() - 1; j < contour.size(); previous = j++) {
-            const Point a = contour[previous];
-            const Point b = contour[j];
-            if (a.y == b.y) {
-                continue;  // a level edge is never crossed
-            }
-            const std::size_t first = bandOf(path, std::min(a.y, b.y), bands);
-            const std::size_t last = bandOf(path, std::max(a.y, b.y), bands);
-            for (std::size_t k = first; k <= last; ++k) {
-                sorted[k].push_back({a, b});
-            }
+    std::size_t bands = std::clamp<std::size_t>(edgeCount / kEdgesPerBand, 1, kMaxBands);
+    while (true) {
+        path.bandHeight = extent->height / static_cast<double>(bands);
+        std::size_t listings = 0;
+        forEachSlantedEdge(path, [&](Point a, Point b) {
+            listings += bandOf(path, std::max(a.y, b.y), bands) - bandOf(path, std::min(a.y, b.y), bands) + 1;
+        });
+        if (bands == 1 || listings <= kMaxListingsPerEdge * edgeCount) {
+            break;
         }
+        bands /= 2;
     }
+    std::vector<std::vector<FlattenedPath::Edge>> sorted(bands);
+    forEachSlantedEdge(path, [&](Point a, Point b) {
+        const std::size_t last = bandOf(path, std::max(a.y, b.y), bands);
+        for (std::size_t k = bandOf(path, std::min(a.y, b.y), bands); k <= last; ++k) {
+            sorted[k].push_back({a, b});
+        }
+    });
     path.bandStarts.reserve(bands + 1);
     for (const auto& band : sorted) {
         path.bandStarts.push_back(static_cast<std::uint32_t>(path.bandEdges.size()));

@@ -141,6 +141,34 @@ TEST(Flatten, BandedEdgesAgreeWithTheWalkOverEveryContour) {
     EXPECT_TRUE(pathContains(banded, {30, 240}));
 }
 
+TEST(Flatten, ManyTallEdgesOrHugeCurvesStayWithinAFewTimesTheirCount) {
+    // A comb of 4000 edges, each as tall as the whole path: listed in every band, they would
+    // take hundreds of times their own memory.
+    ShapePath comb;
+    comb.fill = FillStyle{};
+    comb.segments.push_back({PathSegment::Kind::MoveTo, {0, 0}, {}});
+    for (int tooth = 0; tooth < 2000; ++tooth) {
+        comb.segments.push_back({PathSegment::Kind::LineTo, {tooth + 0.5, 1000}, {}});
+        comb.segments.push_back({PathSegment::Kind::LineTo, {tooth + 1.0, 0}, {}});
+    }
+    const FlattenedShape flat = flatten(ShapeDef{{comb}});
+    const FlattenedPath& banded = flat.paths[0];
+    EXPECT_LE(banded.bandEdges.size(), 8u * 4001u);
+    FlattenedPath plain = banded;
+    plain.bandStarts.clear();
+    plain.bandEdges.clear();
+    for (const Point p :
+         {Point{10.2, 500}, Point{10.7, 500}, Point{1999.3, 10}, Point{5, 999}, Point{-1, 5}}) {
+        EXPECT_EQ(pathContains(banded, p), pathContains(plain, p)) << p.x << ", " << p.y;
+    }
+
+    // A curve bent far beyond any stage is cut into at most 64 lines.
+    ShapePath bow;
+    bow.fill = FillStyle{};
+    bow.segments = {{PathSegment::Kind::MoveTo, {0, 0}, {}}, {PathSegment::Kind::CurveTo, {0, 10}, {1e9, 5}}};
+    EXPECT_LE(flatten(ShapeDef{{bow}}).paths[0].contours[0].size(), 65u);
+}
+
 TEST(Flatten, BrokenCoordinatesAreSafe) {
     ShapePath path;
     path.fill = FillStyle{};
