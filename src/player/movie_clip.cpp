@@ -145,9 +145,13 @@ void MovieClip::advancePlayhead() {
 
 void MovieClip::moveTo(int frame) {
     if (frame > currentFrame_) {
+        // Frames passed on the way make nothing that the target frame no longer shows.
+        const std::set<const PlaceTag*> gone = frame > currentFrame_ + 1
+                                                   ? placementsGoneBy(currentFrame_ + 1, frame)
+                                                   : std::set<const PlaceTag*>{};
         for (int next = currentFrame_ + 1; next <= frame; ++next) {
             currentFrame_ = next;
-            applyFrame(next, next == frame);
+            applyFrame(next, next == frame, gone);
         }
     } else {
         currentFrame_ = frame;
@@ -165,7 +169,25 @@ void MovieClip::queueScriptOfCurrentFrame() {
     }
 }
 
-void MovieClip::applyFrame(int frame, bool withSounds) {
+std::set<const PlaceTag*> MovieClip::placementsGoneBy(int first, int last) const {
+    std::set<const PlaceTag*> gone;
+    std::set<int> settled;  // depths whose last change up to `last` has been met, walking back
+    for (int frame = std::min(last, totalFrames()); frame >= std::max(first, 1); --frame) {
+        const auto& tags = def_->frames[static_cast<std::size_t>(frame - 1)].tags;
+        for (auto tag = tags.rbegin(); tag != tags.rend(); ++tag) {
+            if (const auto* place = std::get_if<PlaceTag>(&*tag); place != nullptr && place->character) {
+                if (!settled.insert(place->depth).second) {
+                    gone.insert(place);
+                }
+            } else if (const auto* remove = std::get_if<RemoveTag>(&*tag)) {
+                settled.insert(remove->depth);
+            }
+        }
+    }
+    return gone;
+}
+
+void MovieClip::applyFrame(int frame, bool withSounds, const std::set<const PlaceTag*>& gone) {
     if (frame < 1 || frame > totalFrames()) {
         return;
     }
@@ -179,7 +201,9 @@ void MovieClip::applyFrame(int frame, bool withSounds) {
     }
     for (const FrameTag& tag : frameDef.tags) {
         if (const auto* place = std::get_if<PlaceTag>(&tag)) {
-            if (place->character) {
+            if (gone.contains(place)) {
+                removeFromTimeline(place->depth);
+            } else if (place->character) {
                 placeNew(*place, frame);
             } else {
                 modifyAt(*place);

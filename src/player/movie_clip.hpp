@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -96,8 +97,12 @@ class MovieClip : public Sprite {
     // A jump made by a script: moves, then runs what the move made due.
     void jumpTo(int frame, bool playAfterwards);
     // Plays one frame's tags forward: its links first, then its placements, removals
-    // and (when asked) sounds in stored order.
-    void applyFrame(int frame, bool withSounds);
+    // and (when asked) sounds in stored order. The placements in `gone` only clear
+    // their depth: what they would place is gone again before the move ends.
+    void applyFrame(int frame, bool withSounds, const std::set<const PlaceTag*>& gone = {});
+    // The placements of frames `first` to `last` that a later one of them removes or
+    // replaces.
+    std::set<const PlaceTag*> placementsGoneBy(int first, int last) const;
     void startSoundsOf(int frame);
     void queueScriptOfCurrentFrame();
     // Makes the display list the one `frame` shows, keeping the objects whose placement

@@ -124,6 +124,29 @@ TEST_F(MovieClipTest, AJumpForwardPlaysEveryFrameOnTheWayButOnlyTheTargetsSounds
     EXPECT_EQ(movie.sounds.started.size(), 2u);
 }
 
+TEST_F(MovieClipTest, AJumpForwardMakesNothingThatIsGoneByTheTargetFrame) {
+    // A clip whose first frame starts a sound passes by on frame 2 and is gone on frame 3;
+    // what frame 2 places at depth 2 is replaced there on frame 3.
+    main->scripts[0] = [](TestClip& clip) { clip.stop(); };
+    ClipDef& passing = movie.clip(20);
+    passing.frames[0].tags.push_back(StartSoundTag{51});
+    movie.mainFrame(1).tags.push_back(place(2, 1, "first"));
+    movie.mainFrame(2).tags.push_back(place(1, 20, "passing"));
+    movie.mainFrame(2).tags.push_back(place(2, 2, "between"));
+    movie.mainFrame(3).tags.push_back(RemoveTag{1});
+    movie.mainFrame(3).tags.push_back(place(2, 3, "last"));
+    movie.mainFrame(4);
+    TestClip& root = start();
+    root.gotoAndStop(4);
+    EXPECT_EQ(movie.sounds.started, Log{});
+    EXPECT_FALSE(root.fields.contains("passing"));
+    EXPECT_FALSE(root.fields.contains("between"));
+    EXPECT_EQ(root.fields["first"], nullptr);
+    ASSERT_TRUE(root.fields["last"]);
+    EXPECT_EQ(at(2), root.fields["last"].get());
+    EXPECT_EQ(at(1), nullptr);
+}
+
 TEST_F(MovieClipTest, AJumpInsideAListenerRunsTheTargetFrameBeforeReturning) {
     testing::Behaviour& child = movie.scriptClass("test.Child");
     child.scripts[0] = [](TestClip& clip) {
