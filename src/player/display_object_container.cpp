@@ -35,10 +35,8 @@ void DisplayObjectContainer::placeChild(int depth, DisplayObjectPtr child) {
         }
     }
     removeChildAt(depth);
-    DisplayObject& placed = *child;
+    child->attach(this, depth);
     children_.emplace(depth, std::move(child));
-    placed.attach(this, depth);
-    childPlaced(placed);
 }
 
 DisplayObjectPtr DisplayObjectContainer::removeChildAt(int depth) {
@@ -49,7 +47,6 @@ DisplayObjectPtr DisplayObjectContainer::removeChildAt(int depth) {
     DisplayObjectPtr removed = std::move(found->second);
     children_.erase(found);
     removed->detach();
-    childRemoved(*removed);
     return removed;
 }
 

@@ -29,10 +29,6 @@ class DisplayObjectContainer : public DisplayObject {
     std::optional<Rectangle> boundsThrough(const Matrix& toTarget) const override;
     bool containsLocalPoint(Point local) const override;
 
-    // Hook for subclasses: told after a child has been placed or removed.
-    virtual void childPlaced(DisplayObject& /*child*/) {}
-    virtual void childRemoved(DisplayObject& /*child*/) {}
-
   private:
     std::map<int, DisplayObjectPtr> children_;
 };

@@ -303,7 +303,7 @@ void MovieClip::rebuildTo(int frame) {
             object->setName(*place.name);
         }
         if (!object->name().empty()) {
-            bindName(object->name(), object);
+            setInstanceField(object->name(), object);
         }
     }
     for (const auto& [depth, want] : wanted) {
@@ -322,10 +322,6 @@ void MovieClip::setStandingFields(DisplayObject& object, const PlaceTag& tag) {
     object.setClipDepth(tag.clipDepth);
 }
 
-void MovieClip::bindName(const std::string& name, const DisplayObjectPtr& object) {
-    setInstanceField(name, object);
-}
-
 void MovieClip::placeNew(const PlaceTag& tag, int frame) {
     if (!tag.character) {
         return;
@@ -342,7 +338,7 @@ void MovieClip::placeNew(const PlaceTag& tag, int frame) {
     removeFromTimeline(tag.depth);
     placeChild(tag.depth, object);
     if (!object->name().empty()) {
-        bindName(object->name(), object);
+        setInstanceField(object->name(), object);
     }
     if (object->kind() == DisplayKind::MovieClip) {
         static_cast<MovieClip&>(*object).enterFirstFrame();
@@ -369,7 +365,7 @@ void MovieClip::modifyAt(const PlaceTag& tag) {
             setInstanceField(object->name(), nullptr);
         }
         object->setName(*tag.name);
-        bindName(object->name(), object);
+        setInstanceField(object->name(), object);
     }
 }
 

@@ -89,7 +89,6 @@ class MovieClip : public Sprite {
     void runConstructor();
     // Runs the script queued for the frame the clip stands on now, if any.
     void runQueuedScript();
-    bool scriptQueued() const { return scriptQueued_; }
 
   private:
     void moveTo(int frame);  // the display-list work of a jump or a step
@@ -112,7 +111,6 @@ class MovieClip : public Sprite {
     void modifyAt(const PlaceTag& tag);
     void removeFromTimeline(int depth);
     void setStandingFields(DisplayObject& object, const PlaceTag& tag);
-    void bindName(const std::string& name, const DisplayObjectPtr& object);
 
     std::shared_ptr<const ClipDef> def_;
     CharacterId character_;

@@ -162,7 +162,6 @@ struct TestMovie {
     }
 
     TestClip& root() { return static_cast<TestClip&>(*player->root()); }
-    MovieClip& plainRoot() { return *player->root(); }
 
     std::shared_ptr<MovieDef> movie = std::make_shared<MovieDef>();
     std::map<std::string, Behaviour> behaviours;
