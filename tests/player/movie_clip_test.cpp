@@ -8,18 +8,13 @@
 namespace player {
 namespace {
 
+using testing::Hook;
 using testing::moveAt;
 using testing::place;
 using testing::rectangleShape;
 using testing::TestClip;
 using testing::TestMovie;
 using Log = std::vector<std::string>;
-
-// A listener whose body a test supplies.
-struct Hook {
-    std::function<void()> body;
-    void run(Event&) { body(); }
-};
 
 class MovieClipTest : public ::testing::Test {
   protected:

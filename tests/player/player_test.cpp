@@ -10,16 +10,12 @@
 namespace player {
 namespace {
 
+using testing::Hook;
 using testing::place;
 using testing::rectangleShape;
 using testing::TestClip;
 using testing::TestMovie;
 using Log = std::vector<std::string>;
-
-struct Hook {
-    std::function<void()> body;
-    void run(Event&) { body(); }
-};
 
 class PlayerTest : public ::testing::Test {
   protected:

@@ -61,6 +61,12 @@ class RecordingLinks : public LinkOpener {
     std::vector<std::string> opened;
 };
 
+// A listener whose body a test supplies.
+struct Hook {
+    std::function<void()> body;
+    void run(Event&) { body(); }
+};
+
 class TestClip;
 
 // What a test script class does: its constructor body and its frame scripts, by
