@@ -12,7 +12,7 @@
 #include "content/movie_loader.hpp"
 #include "content/path_data.hpp"
 #include "content/sound_file.hpp"
-#include "content/utf8.hpp"
+#include "player/utf8.hpp"
 
 namespace content {
 namespace {
@@ -108,12 +108,13 @@ class MovieReader {
             }
             const JsonValue& glyphs = fields.get("glyphs");
             font.glyphs = readString(glyphs);
-            std::optional<std::u32string> codePoints = decodeUtf8(font.glyphs);
-            if (!codePoints) {
+            bool wellFormed = false;
+            std::u32string codePoints = player::decodeUtf8(font.glyphs, &wellFormed);
+            if (!wellFormed) {
                 failAt(glyphs, "not valid UTF-8");
             }
-            std::sort(codePoints->begin(), codePoints->end());
-            glyphsByFont_.emplace(font.name, std::move(*codePoints));
+            std::sort(codePoints.begin(), codePoints.end());
+            glyphsByFont_.emplace(font.name, std::move(codePoints));
             movie_->fonts.push_back(std::move(font));
         }
     }
@@ -345,19 +346,26 @@ class MovieReader {
         return font->second;
     }
 
+    static std::string utf8Of(char32_t codePoint) {
+        std::string bytes;
+        player::appendUtf8(bytes, codePoint);
+        return bytes;
+    }
+
     static void checkGlyphs(const JsonValue& textNode, const std::string& fontName,
                             const std::u32string& glyphs) {
-        const std::optional<std::u32string> codePoints = decodeUtf8(textNode.text);
-        if (!codePoints) {
+        bool wellFormed = false;
+        const std::u32string codePoints = player::decodeUtf8(textNode.text, &wellFormed);
+        if (!wellFormed) {
             failAt(textNode, "not valid UTF-8");
         }
-        for (std::size_t k = 0; k < codePoints->size(); ++k) {
-            const char32_t codePoint = (*codePoints)[k];
+        for (std::size_t k = 0; k < codePoints.size(); ++k) {
+            const char32_t codePoint = codePoints[k];
             if (!std::binary_search(glyphs.begin(), glyphs.end(), codePoint)) {
                 std::array<char, 16> code{};
                 std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(codePoint));
                 failAt(textNode, "font " + quoteForMessage(fontName) + " has no glyph for " +
-                                     quoteForMessage(encodeUtf8(codePoint)) + " (" + code.data() +
+                                     quoteForMessage(utf8Of(codePoint)) + " (" + code.data() +
                                      "), character " + std::to_string(k + 1) + " of the text");
             }
         }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "utf8.hpp"
+#include "player/utf8.hpp"
 
 namespace render {
 
@@ -95,7 +95,7 @@ FontFaces::FontFaces(const std::vector<player::FontDef>& fonts) : options_(cairo
     cairo_font_options_set_hint_metrics(options_.get(), CAIRO_HINT_METRICS_OFF);
     fonts_.reserve(fonts.size());
     for (const player::FontDef& def : fonts) {
-        Font font{def.name, resolveFace(def), decodeUtf8(def.glyphs)};
+        Font font{def.name, resolveFace(def), player::decodeUtf8(def.glyphs)};
         std::sort(font.glyphs.begin(), font.glyphs.end());
         font.glyphs.erase(std::unique(font.glyphs.begin(), font.glyphs.end()), font.glyphs.end());
         fonts_.push_back(std::move(font));
@@ -114,9 +114,9 @@ const Font* FontFaces::find(std::string_view name) const {
 std::string drawableText(const Font& font, std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char32_t codePoint : decodeUtf8(text)) {
+    for (const char32_t codePoint : player::decodeUtf8(text)) {
         if (font.hasGlyph(codePoint)) {
-            appendUtf8(out, codePoint);
+            player::appendUtf8(out, codePoint);
         }
     }
     return out;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "utf8.hpp"
+#include "player/utf8.hpp"
 
 namespace render {
 
@@ -64,7 +64,7 @@ std::string utf8Of(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char32_t codePoint : text) {
-        appendUtf8(out, codePoint);
+        player::appendUtf8(out, codePoint);
     }
     return out;
 }
@@ -79,7 +79,7 @@ class Advances {
             return it->second;
         }
         std::string utf8;
-        appendUtf8(utf8, codePoint);
+        player::appendUtf8(utf8, codePoint);
         cairo_text_extents_t extents;
         cairo_scaled_font_text_extents(scaled_, utf8.c_str(), &extents);
         known_.emplace(codePoint, extents.x_advance);
@@ -218,7 +218,7 @@ TextLayout layoutTextField(const player::EditTextDef& def, const std::vector<pla
     int lineIndex = 0;
     for (const player::Paragraph& paragraph : paragraphs) {
         std::u32string text;
-        for (const char32_t codePoint : decodeUtf8(paragraph.text)) {
+        for (const char32_t codePoint : player::decodeUtf8(paragraph.text)) {
             if (font->hasGlyph(codePoint)) {
                 text.push_back(codePoint);
             }

@@ -1,6 +1,6 @@
 #include "utf8.hpp"
 
-namespace render {
+namespace player {
 
 namespace {
 
@@ -14,7 +14,8 @@ bool isCharacter(char32_t codePoint) {
 
 }  // namespace
 
-std::u32string decodeUtf8(std::string_view text) {
+std::u32string decodeUtf8(std::string_view text, bool* wellFormed) {
+    bool dropped = false;
     std::u32string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -41,6 +42,7 @@ std::u32string decodeUtf8(std::string_view text) {
             codePoint = lead & 0x07U;
             smallest = 0x10000;
         } else {
+            dropped = true;
             ++i;
             continue;
         }
@@ -51,11 +53,15 @@ std::u32string decodeUtf8(std::string_view text) {
             codePoint = (codePoint << 6U) | (byte & 0x3FU);
         }
         if (!whole || codePoint < smallest || !isCharacter(codePoint)) {
+            dropped = true;
             ++i;
             continue;
         }
         out.push_back(codePoint);
         i += length;
+    }
+    if (wellFormed != nullptr) {
+        *wellFormed = !dropped;
     }
     return out;
 }
@@ -81,4 +87,4 @@ void appendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
-}  // namespace render
+}  // namespace player

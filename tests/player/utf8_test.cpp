@@ -1,8 +1,8 @@
-#include "render/utf8.hpp"
+#include "player/utf8.hpp"
 
 #include <gtest/gtest.h>
 
-namespace render {
+namespace player {
 namespace {
 
 TEST(Utf8, DecodesWholeCharactersAndDropsMalformedBytes) {
@@ -26,6 +26,16 @@ TEST(Utf8, DecodesWholeCharactersAndDropsMalformedBytes) {
     }
 }
 
+TEST(Utf8, TellsWhetherTheTextWasWellFormed) {
+    bool wellFormed = false;
+    EXPECT_EQ(decodeUtf8("está", &wellFormed), U"está");
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(decodeUtf8("a\xc3", &wellFormed), U"a");
+    EXPECT_FALSE(wellFormed);
+    EXPECT_EQ(decodeUtf8("\xed\xa0\x80", &wellFormed), U"");  // a surrogate
+    EXPECT_FALSE(wellFormed);
+}
+
 TEST(Utf8, EncodesWhatItDecodes) {
     const std::u32string characters = U"0 é€\U0001F697\u00a0";
     std::string utf8;
@@ -40,4 +50,4 @@ TEST(Utf8, EncodesWhatItDecodes) {
 }
 
 }  // namespace
-}  // namespace render
+}  // namespace player
