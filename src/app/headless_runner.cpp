@@ -10,6 +10,7 @@
 
 #include "app/input_script.hpp"
 #include "app/loop_state.hpp"
+#include "app/pointer_action.hpp"
 #include "app/recording_sound_sink.hpp"
 #include "app/session.hpp"
 #include "app/trace_format.hpp"
@@ -19,20 +20,6 @@
 namespace app {
 
 namespace {
-
-void deliver(player::Player& player, const ScriptedTouch& touch) {
-    switch (touch.action) {
-        case PointerAction::Down:
-            player.pointerDown(touch.finger, touch.x, touch.y);
-            break;
-        case PointerAction::Move:
-            player.pointerMove(touch.finger, touch.x, touch.y);
-            break;
-        case PointerAction::Up:
-            player.pointerUp(touch.finger, touch.x, touch.y);
-            break;
-    }
-}
 
 // Draws the stage once for all the shots of one loop. The renderer is made on the
 // first shot, so that runs without shots never load fonts.
@@ -139,7 +126,7 @@ int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostre
             sounds.takeStarted();
         }
         for (; touch != script.touches.cend() && touch->loop == loop; ++touch) {
-            deliver(*player, *touch);
+            deliverPointer(*player, touch->action, touch->finger, touch->x, touch->y);
         }
     }
 

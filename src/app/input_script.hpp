@@ -19,9 +19,9 @@
 #include <variant>
 #include <vector>
 
-namespace app {
+#include "app/pointer_action.hpp"
 
-enum class PointerAction { Down, Move, Up };
+namespace app {
 
 struct ScriptedTouch {
     std::int64_t loop = 0;

@@ -12,7 +12,7 @@
 #include <array>
 #include <optional>
 
-#include "app/input_script.hpp"
+#include "app/pointer_action.hpp"
 #include "app/window/window_view.hpp"
 #include "player/geometry.hpp"
 

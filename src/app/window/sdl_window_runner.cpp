@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/pointer_action.hpp"
 #include "app/session.hpp"
 #include "app/window/frame_pacer.hpp"
 #include "app/window/mixer_sound_sink.hpp"
@@ -49,20 +50,6 @@ WindowView currentView(SDL_Window& window, SDL_Renderer& renderer, const player:
         drawable = windowSize;
     }
     return makeWindowView(movie.width, movie.height, windowSize, drawable);
-}
-
-void deliver(player::Player& player, const PointerStep& step) {
-    switch (step.action) {
-        case PointerAction::Down:
-            player.pointerDown(step.finger, step.at.x, step.at.y);
-            break;
-        case PointerAction::Move:
-            player.pointerMove(step.finger, step.at.x, step.at.y);
-            break;
-        case PointerAction::Up:
-            player.pointerUp(step.finger, step.at.x, step.at.y);
-            break;
-    }
 }
 
 // What the events between two frames asked for.
@@ -105,7 +92,7 @@ void handle(const SDL_Event& event, SdlPointer& pointer, const WindowView& view,
             break;
     }
     if (const auto step = pointer.translate(event, view)) {
-        deliver(player, *step);
+        deliverPointer(player, step->action, step->finger, step->at.x, step->at.y);
     }
 }
 
