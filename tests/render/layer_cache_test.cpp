@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <string>
 
 #include "player/simple_button.hpp"
 #include "player/text_field.hpp"
@@ -56,10 +58,10 @@ class KeptPicture : public ::testing::Test {
         stage.start();
     }
 
-    // Draws three frames unchanged (so that the picture is kept), makes the change and
-    // draws again; the result must be what a renderer drawing it first would draw.
-    void expectFresh(const std::function<void()>& change, const char* what) {
-        for (int frame = 0; frame < 3; ++frame) {
+    // Draws a few frames unchanged (three: enough for the picture to be kept), makes the
+    // change and draws again; the result must be what a renderer drawing it first would draw.
+    void expectFresh(const std::function<void()>& change, const char* what, int unchangedFrames = 3) {
+        for (int frame = 0; frame < unchangedFrames; ++frame) {
             stage.render(2.0);
         }
         change();
@@ -115,6 +117,61 @@ TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
     const Image atOne = stage.render(1.0);
     const StageRenderer fresh(stage.movie());
     EXPECT_EQ(atOne.pixels, renderStage(fresh, stage.player().stage(), 1.0).pixels);
+}
+
+// Changes in every order and rhythm: any of them to any object (masks made and dropped
+// over any run of siblings, objects placed and removed), with 0 to 3 unchanged frames
+// between them so that pictures are kept and given up at every point.
+TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
+    std::minstd_rand random(12345);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    player::MovieClip& root = *stage.player().root();
+    for (int step = 0; step < 400; ++step) {
+        const int depth = 1 + below(9);
+        player::DisplayObject* object = root.childAtDepth(depth);
+        if (object == nullptr) {
+            root.placeChild(depth, stage.player().instantiate(1 + below(5)));
+        } else {
+            switch (below(8)) {
+                case 0:
+                    object->setX(below(200) - 50);
+                    break;
+                case 1:
+                    object->setY(below(200) - 50);
+                    break;
+                case 2:
+                    object->setAlpha(below(3) * 0.5);
+                    break;
+                case 3:
+                    object->setVisible(below(2) == 0);
+                    break;
+                case 4:
+                    object->setClipDepth(below(2) == 0 ? std::optional<int>(depth + 1 + below(3))
+                                                       : std::nullopt);
+                    break;
+                case 5:
+                    if (auto* field = dynamic_cast<player::TextField*>(object)) {
+                        field->setText(std::to_string(below(3)));
+                    } else if (auto* button = dynamic_cast<player::SimpleButton*>(object)) {
+                        button->setState(static_cast<player::ButtonState>(below(3)));
+                    } else if (auto* clip = dynamic_cast<player::MovieClip*>(object)) {
+                        if (player::DisplayObject* inner = clip->childAtDepth(1 + below(2))) {
+                            inner->setX(below(40));
+                        }
+                    }
+                    break;
+                case 6:
+                    root.removeChildAt(depth);
+                    break;
+                default:
+                    break;
+            }
+        }
+        expectFresh([] {}, "after a random change", below(4));
+        if (HasFailure()) {
+            FAIL() << "at step " << step;
+        }
+    }
 }
 
 }  // namespace
