@@ -1,5 +1,8 @@
 #include "app/probe.hpp"
 
+#include <optional>
+#include <string>
+
 #include "app/json_writer.hpp"
 #include "app/session.hpp"
 #include "game/main_timeline.hpp"
@@ -10,6 +13,12 @@
 namespace app {
 
 namespace {
+
+struct ProbeResult {
+    player::Point point;
+    std::optional<bool> colision, tierra, control1, control2, meta;
+    std::optional<std::string> button;
+};
 
 std::optional<bool> hits(const std::shared_ptr<player::MovieClip>& area, player::Point point) {
     return area ? std::optional<bool>(area->hitTestPoint(point.x, point.y, true)) : std::nullopt;
@@ -23,15 +32,8 @@ void optionalBoolean(JsonWriter& json, const std::optional<bool>& value) {
     }
 }
 
-}  // namespace
-
-void showGameScreen(player::Player& player) {
-    player.start();
-    // The jump runs frame 301's placements and set-up as a click on the play button
-    // would; the probe only looks at what it placed.
-    player.runGuarded([&player] { player.root()->gotoAndStop(kGameScreenFrame); });
-}
-
+// The name of the button a touch at the stage point reaches; nothing when the touch
+// reaches no button or an unnamed one.
 std::optional<std::string> buttonNameAt(const player::Stage& stage, player::Point point) {
     const player::DisplayObjectPtr reached = player::interactiveObjectAt(stage, point);
     // A button inside another button's states is part of its look, so the touch goes
@@ -85,6 +87,15 @@ std::string formatProbeLine(const ProbeResult& result) {
     }
     json.endObject();
     return json.text();
+}
+
+}  // namespace
+
+void showGameScreen(player::Player& player) {
+    player.start();
+    // The jump runs frame 301's placements and set-up as a click on the play button
+    // would; the probe only looks at what it placed.
+    player.runGuarded([&player] { player.root()->gotoAndStop(kGameScreenFrame); });
 }
 
 int runProbe(const ProbeCommand& command, std::ostream& output, std::ostream& errors) {

@@ -6,35 +6,17 @@
 // where the field is null); `button` is the instance name of the button that a touch
 // there reaches, or null where it reaches no named button.
 
-#include <optional>
 #include <ostream>
-#include <string>
-#include <vector>
 
 #include "app/command_line.hpp"
-#include "player/geometry.hpp"
 #include "player/player.hpp"
 
 namespace app {
 
 constexpr int kGameScreenFrame = 301;
 
-struct ProbeResult {
-    player::Point point;
-    std::optional<bool> colision, tierra, control1, control2, meta;
-    std::optional<std::string> button;
-};
-
 // Starts the player and moves its main timeline to the game screen.
 void showGameScreen(player::Player& player);
-
-ProbeResult probePoint(const player::Player& player, player::Point point);
-
-// The name of the button a touch at the stage point reaches; nothing when the touch
-// reaches no button or an unnamed one.
-std::optional<std::string> buttonNameAt(const player::Stage& stage, player::Point point);
-
-std::string formatProbeLine(const ProbeResult& result);
 
 // Returns the exit status: 0; 2 when the movie can't be loaded (its message on
 // `errors`); 1 when the answers could not be written.
