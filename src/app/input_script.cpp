@@ -109,7 +109,7 @@ std::variant<InputScript, InputScriptError> parseInputScript(std::string_view te
                                                              std::string_view sourceName,
                                                              std::int64_t lastLoop) {
     InputScript script;
-    int lineNumber = 0;
+    std::int64_t lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
         const std::size_t newline = text.find('\n');

@@ -29,7 +29,7 @@ struct ScriptedTouch {
     double x = 0.0;
     double y = 0.0;
     int finger = 0;
-    int line = 0;  // 1-based, for messages
+    std::int64_t line = 0;  // 1-based
 };
 
 struct InputScript {
