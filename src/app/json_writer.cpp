@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "player/utf8.hpp"
+
 namespace app {
 
 namespace {
@@ -14,41 +16,6 @@ void appendUnicodeEscape(std::string& out, unsigned codeUnit) {
     for (int shift = 12; shift >= 0; shift -= 4) {
         out += kHex[(codeUnit >> shift) & 0xFu];
     }
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0 when the
-// bytes there are not one.
-std::size_t utf8SequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned lead = byte(0);
-    std::size_t length = 0;
-    unsigned min = 0;
-    unsigned codePoint = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if ((lead & 0xE0u) == 0xC0u) {
-        length = 2, min = 0x80, codePoint = lead & 0x1Fu;
-    } else if ((lead & 0xF0u) == 0xE0u) {
-        length = 3, min = 0x800, codePoint = lead & 0x0Fu;
-    } else if ((lead & 0xF8u) == 0xF0u) {
-        length = 4, min = 0x10000, codePoint = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0u) != 0x80u) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (byte(i) & 0x3Fu);
-    }
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    if (codePoint < min || codePoint > 0x10FFFF || surrogate) {
-        return 0;
-    }
-    return length;
 }
 
 }  // namespace
@@ -152,7 +119,7 @@ void JsonWriter::appendQuoted(std::string_view text) {
         } else if (byte < 0x20 || byte == 0x7F) {
             appendUnicodeEscape(text_, byte);
         } else if (byte >= 0x80) {
-            const std::size_t length = utf8SequenceLength(text);
+            const std::size_t length = player::utf8SequenceLength(text);
             if (length == 0) {
                 text_ += "\xEF\xBF\xBD";
                 text.remove_prefix(1);

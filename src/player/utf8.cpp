@@ -14,51 +14,65 @@ bool isCharacter(char32_t codePoint) {
 
 }  // namespace
 
+std::size_t utf8SequenceLength(std::string_view text, char32_t* codePoint) {
+    if (text.empty()) {
+        return 0;
+    }
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80U) {
+        length = 1;
+        value = lead;
+    } else if ((lead & 0xE0U) == 0xC0U) {
+        length = 2;
+        value = lead & 0x1FU;
+        smallest = 0x80;
+    } else if ((lead & 0xF0U) == 0xE0U) {
+        length = 3;
+        value = lead & 0x0FU;
+        smallest = 0x800;
+    } else if ((lead & 0xF8U) == 0xF0U) {
+        length = 4;
+        value = lead & 0x07U;
+        smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (!isContinuation(byte)) {
+            return 0;
+        }
+        value = (value << 6U) | (byte & 0x3FU);
+    }
+    if (value < smallest || !isCharacter(value)) {
+        return 0;
+    }
+    if (codePoint != nullptr) {
+        *codePoint = value;
+    }
+    return length;
+}
+
 std::u32string decodeUtf8(std::string_view text, bool* wellFormed) {
     bool dropped = false;
     std::u32string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
+    while (!text.empty()) {
         char32_t codePoint = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80U) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0U) == 0xC0U) {
-            length = 2;
-            codePoint = lead & 0x1FU;
-            smallest = 0x80;
-        } else if ((lead & 0xF0U) == 0xE0U) {
-            length = 3;
-            codePoint = lead & 0x0FU;
-            smallest = 0x800;
-        } else if ((lead & 0xF8U) == 0xF0U) {
-            length = 4;
-            codePoint = lead & 0x07U;
-            smallest = 0x10000;
-        } else {
+        const std::size_t length = utf8SequenceLength(text, &codePoint);
+        if (length == 0) {
             dropped = true;
-            ++i;
-            continue;
-        }
-        bool whole = i + length <= text.size();
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(text[i + k]);
-            whole = isContinuation(byte);
-            codePoint = (codePoint << 6U) | (byte & 0x3FU);
-        }
-        if (!whole || codePoint < smallest || !isCharacter(codePoint)) {
-            dropped = true;
-            ++i;
+            text.remove_prefix(1);
             continue;
         }
         out.push_back(codePoint);
-        i += length;
+        text.remove_prefix(length);
     }
     if (wellFormed != nullptr) {
         *wellFormed = !dropped;
