@@ -1,116 +1,187 @@
 // The game's per-loop cost on the game screen, and the time from a cold start to the
 // first drawn frame.
+//
+// Before timing, each driving benchmark plays one minute of the same driving and checks
+// that it truly drives: the car travels and turns, the steering and movement listeners
+// run, the lap counter's timer ticks. What that minute saw is reported with the timing
+// (the counters named check_*), and a benchmark whose driving does none of it fails.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
-#include <variant>
+#include <string>
 
-#include "app/probe.hpp"
 #include "app/session.hpp"
+#include "bench_fixtures.hpp"
+#include "lap_driver.hpp"
 #include "player/clock.hpp"
 #include "render/stage_renderer.hpp"
 
 namespace {
 
-std::shared_ptr<const player::MovieDef> loadOrSkip(benchmark::State& state) {
-    auto loaded = app::loadGameMovie(std::nullopt);
-    if (auto* error = std::get_if<std::string>(&loaded)) {
-        state.SkipWithError(error->c_str());
-        return nullptr;
+// What a stretch of driving did.
+struct Drive {
+    double travelPx = 0;  // along the car's path, loop by loop
+    std::int64_t turns = 0;
+    std::int64_t crashes = 0;  // loops in which a moving car stopped dead without winning
+    std::int64_t timerTicks = 0;
+    std::int64_t wins = 0;
+    bool stuck = false;
+};
+
+// Plays `loops` loops with `playLoop` (which returns false when the driving cannot go
+// on) and watches the car, its speed and the lap counter.
+template <typename PlayLoop>
+Drive watchDriving(bench::GameScreen& screen, std::int64_t loops, PlayLoop playLoop) {
+    const torvenil_fla::MainTimeline& game = screen.game();
+    Drive drive;
+    for (std::int64_t i = 0; i < loops; ++i) {
+        // The car goes with the game screen; a loop that starts on the win screen
+        // starts the game again, which puts the car back on the start line.
+        const bool wasDriving = !screen.onWinScreen() && game.coche;
+        const double x = wasDriving ? game.coche->x() : 0;
+        const double y = wasDriving ? game.coche->y() : 0;
+        const double rotation = wasDriving ? game.coche->rotation() : 0;
+        const double speed = game.velocidad;
+        const double count = game.contador.toNumber();
+        if (!playLoop()) {
+            drive.stuck = true;
+            break;
+        }
+        if (screen.onWinScreen()) {
+            ++drive.wins;
+            continue;
+        }
+        if (!wasDriving || !game.coche) {
+            continue;
+        }
+        drive.travelPx += std::hypot(game.coche->x() - x, game.coche->y() - y);
+        drive.turns += game.coche->rotation() != rotation ? 1 : 0;
+        drive.crashes += speed != 0 && game.velocidad == 0 ? 1 : 0;
+        drive.timerTicks += game.contador.toNumber() > count ? 1 : 0;
     }
-    return std::get<std::shared_ptr<const player::MovieDef>>(std::move(loaded));
+    return drive;
 }
 
-// Points on the arrow pad (the quarters' boxes are in the movie).
-constexpr player::Point kUpArrow{184.0, 345.0};
-constexpr player::Point kRightArrow{220.0, 376.0};
-constexpr player::Point kLeftArrow{150.0, 376.0};
-constexpr player::Point kRestartButton{272.0, 452.0};
-
-// Holds Up most of the time and turns now and then, as a player driving laps does:
-// each 48 loops, Up for 30, right for 6, Up for 6, left for 6.
-void touchesBeforeLoop(player::Player& player, std::int64_t loop) {
-    switch (loop % 48) {
-        case 0:
-            player.pointerDown(0, kUpArrow.x, kUpArrow.y);
-            break;
-        case 30:
-            player.pointerUp(0, kUpArrow.x, kUpArrow.y);
-            player.pointerDown(0, kRightArrow.x, kRightArrow.y);
-            break;
-        case 36:
-            player.pointerUp(0, kRightArrow.x, kRightArrow.y);
-            player.pointerDown(0, kUpArrow.x, kUpArrow.y);
-            break;
-        case 42:
-            player.pointerUp(0, kUpArrow.x, kUpArrow.y);
-            player.pointerDown(0, kLeftArrow.x, kLeftArrow.y);
-            break;
-        case 47:
-            player.pointerUp(0, kLeftArrow.x, kLeftArrow.y);
-            break;
-        default:
-            break;
-    }
+// One minute of play at the movie's frame rate.
+std::int64_t loopsInAMinute(const bench::GameScreen& screen) {
+    return std::llround(screen.player().movie().frameRate * 60);
 }
 
+// What a benchmark's driving must do besides travel while the timer ticks.
+struct Expected {
+    bool turns = false;
+    bool crashes = false;
+    bool wins = false;
+};
+
+// Reports the minute of driving; false (the benchmark failed) when it did not drive as
+// expected.
+bool reportDrive(benchmark::State& state, const Drive& drive, Expected expected) {
+    state.counters["check_travel_px"] = drive.travelPx;
+    state.counters["check_turns"] = static_cast<double>(drive.turns);
+    state.counters["check_crashes"] = static_cast<double>(drive.crashes);
+    state.counters["check_timer_ticks"] = static_cast<double>(drive.timerTicks);
+    state.counters["check_wins"] = static_cast<double>(drive.wins);
+    std::string fault;
+    if (drive.stuck) {
+        fault = "the restart button did not lead back to the game screen";
+    } else if (drive.travelPx == 0) {
+        fault = "the car never moved";
+    } else if (drive.timerTicks == 0) {
+        fault = "the lap counter's timer never ticked";
+    } else if (expected.turns && drive.turns == 0) {
+        fault = "the car never turned";
+    } else if (expected.crashes && drive.crashes == 0) {
+        fault = "the car never crashed";
+    } else if (expected.wins && drive.wins == 0) {
+        fault = "no lap was won";
+    }
+    if (!fault.empty()) {
+        state.SkipWithError(("not driving: " + fault).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Laps driven as a player drives them: along the lane, turning through the bends, over
+// the checkpoints and the finish line, winning lap after lap.
 void BM_GameScreenLoop(benchmark::State& state) {
-    const auto movie = loadOrSkip(state);
-    if (!movie) {
+    const auto screen = bench::GameScreen::openOrSkip(state);
+    if (!screen) {
         return;
     }
-    player::VirtualClock clock(movie->frameRate);
-    auto player = app::makeGamePlayer(movie, clock);
-    app::showGameScreen(*player);
-    std::int64_t loop = 0;
-    std::int64_t wins = 0;
-    for (auto _ : state) {
-        // The driving sometimes wins a lap; start again at once to stay on the game screen.
-        if (player->root()->currentFrame() == app::kGameScreenFrame + 1) {
-            ++wins;
-            player->pointerUp(0, kUpArrow.x, kUpArrow.y);
-            player->pointerDown(0, kRestartButton.x, kRestartButton.y);
-            player->pointerUp(0, kRestartButton.x, kRestartButton.y);
-        }
-        touchesBeforeLoop(*player, loop);
-        clock.setLoop(++loop);
-        player->runLoop();
+    bench::LapDriver driver;
+    const auto drive = [&] {
+        return bench::driveOneLoop(*screen, driver) != bench::DrivenLoop::StuckOnWinScreen;
+    };
+    if (!reportDrive(state, watchDriving(*screen, loopsInAMinute(*screen), drive),
+                     {.turns = true, .wins = true})) {
+        return;
     }
-    state.counters["wins"] = static_cast<double>(wins);
+    for (auto _ : state) {
+        if (!drive()) {
+            state.SkipWithError("not driving: the restart button did not lead back to the game screen");
+            break;
+        }
+    }
 }
-BENCHMARK(BM_GameScreenLoop);
+BENCHMARK(BM_GameScreenLoop)->Unit(benchmark::kMicrosecond);
+
+// Up held and nothing else: the car speeds up without limit and crashes into the wall
+// ahead again and again, each crash throwing it back and playing the crash sound.
+void BM_GameScreenLoopIntoWalls(benchmark::State& state) {
+    const auto screen = bench::GameScreen::openOrSkip(state);
+    if (!screen) {
+        return;
+    }
+    screen->player().pointerDown(0, bench::kUpArrow.x, bench::kUpArrow.y);
+    const auto drive = [&] {
+        screen->runLoop();
+        return true;
+    };
+    if (!reportDrive(state, watchDriving(*screen, loopsInAMinute(*screen), drive), {.crashes = true})) {
+        return;
+    }
+    for (auto _ : state) {
+        screen->runLoop();
+    }
+}
+BENCHMARK(BM_GameScreenLoopIntoWalls)->Unit(benchmark::kMicrosecond);
 
 // Driving without crashes: speed 1 and Right held, so the car circles near its start,
 // over the edge of the dirt and the finish line, never into a wall.
 void BM_GameScreenLoopCircling(benchmark::State& state) {
-    const auto movie = loadOrSkip(state);
-    if (!movie) {
+    const auto screen = bench::GameScreen::openOrSkip(state);
+    if (!screen) {
         return;
     }
-    player::VirtualClock clock(movie->frameRate);
-    auto player = app::makeGamePlayer(movie, clock);
-    app::showGameScreen(*player);
-    std::int64_t loop = 0;
-    player->pointerDown(0, kUpArrow.x, kUpArrow.y);
-    while (loop < 1) {
-        clock.setLoop(++loop);
-        player->runLoop();
+    player::Player& player = screen->player();
+    player.pointerDown(0, bench::kUpArrow.x, bench::kUpArrow.y);
+    screen->runLoop();
+    player.pointerUp(0, bench::kUpArrow.x, bench::kUpArrow.y);
+    player.pointerDown(0, bench::kRightArrow.x, bench::kRightArrow.y);
+    const auto circle = [&] {
+        screen->runLoop();
+        return true;
+    };
+    if (!reportDrive(state, watchDriving(*screen, loopsInAMinute(*screen), circle), {.turns = true})) {
+        return;
     }
-    player->pointerUp(0, kUpArrow.x, kUpArrow.y);
-    player->pointerDown(0, kRightArrow.x, kRightArrow.y);
     for (auto _ : state) {
-        clock.setLoop(++loop);
-        player->runLoop();
+        screen->runLoop();
     }
 }
-BENCHMARK(BM_GameScreenLoopCircling);
+BENCHMARK(BM_GameScreenLoopCircling)->Unit(benchmark::kMicrosecond);
 
-// Reading the movie file, making the player, loop 0 and drawing it.
+// Reading the movie file, making the player, loop 0 and drawing it with nothing drawn
+// before, at the scale given (stage pixels to device pixels).
 void BM_StartUpToFirstDrawnFrame(benchmark::State& state) {
+    const auto scale = static_cast<double>(state.range(0));
     for (auto _ : state) {
-        const auto movie = loadOrSkip(state);
+        const auto movie = bench::loadMovieOrSkip(state);
         if (!movie) {
             return;
         }
@@ -118,9 +189,9 @@ void BM_StartUpToFirstDrawnFrame(benchmark::State& state) {
         auto player = app::makeGamePlayer(movie, clock);
         player->start();
         render::StageRenderer renderer(*movie);
-        benchmark::DoNotOptimize(render::renderStage(renderer, player->stage(), 1.0));
+        benchmark::DoNotOptimize(render::renderStage(renderer, player->stage(), scale));
     }
 }
-BENCHMARK(BM_StartUpToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartUpToFirstDrawnFrame)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Drawing the game screen at scale 2 (640 x 960), as the window does every frame: the
-// movie's own game screen when the content is there, and a screen of the same make-up
-// built here (asphalt picture, grass with the lane cut out, finish line, clock, counter,
-// car, cones, trees, caption, arrow pad) that needs no content.
+// Drawing the game screen at scale 1 (320 x 480) and at scale 2 (640 x 960), as the
+// window does every frame: the movie's own game screen when the content is there, and a
+// screen of the same make-up built here (asphalt picture, grass with the lane cut out,
+// finish line, clock, counter, car, cones, trees, caption, arrow pad) that needs no
+// content.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +10,8 @@
 #include <numbers>
 #include <variant>
 
-#include "app/probe.hpp"
-#include "app/session.hpp"
+#include "bench_fixtures.hpp"
+#include "lap_driver.hpp"
 #include "player/clock.hpp"
 #include "player/player.hpp"
 #include "player/text_field.hpp"
@@ -20,8 +21,6 @@
 namespace {
 
 using player::PathSegment;
-
-constexpr double kScale = 2.0;
 
 PathSegment moveTo(double x, double y) {
     return {PathSegment::Kind::MoveTo, {x, y}, {}};
@@ -245,25 +244,29 @@ std::shared_ptr<player::MovieDef> syntheticGameScreen() {
     return movie;
 }
 
-// Draws the stage onto one 640 x 960 surface once a loop, the way the window does;
-// `beforeDraw` plays the loop (not timed).
+// Draws the stage onto one surface once a loop, the way the window does, at the scale
+// that is the benchmark's first argument. `beforeDraw` plays the loop (not timed); when
+// it returns false it has marked the benchmark failed and the drawing stops.
 // With `keepNothing` every draw goes to a slightly different device offset (far below a
 // pixel), so that no picture kept from the draw before can be used: the cost of a
 // first frame, or of a frame in which everything has changed.
 template <typename BeforeDraw>
 void drawLoop(benchmark::State& state, const player::MovieDef& movie, const player::Stage& stage,
-              BeforeDraw beforeDraw, bool keepNothing = false) {
+              BeforeDraw beforeDraw, bool keepNothing) {
+    const auto scale = static_cast<double>(state.range(0));
     const render::StageRenderer renderer(movie);
-    const int width = static_cast<int>(std::lround(stage.stageWidth() * kScale));
-    const int height = static_cast<int>(std::lround(stage.stageHeight() * kScale));
+    const int width = static_cast<int>(std::lround(stage.stageWidth() * scale));
+    const int height = static_cast<int>(std::lround(stage.stageHeight() * scale));
     render::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     render::CairoContext cr(cairo_create(surface.get()));
     std::int64_t loop = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        beforeDraw(++loop);
+        if (!beforeDraw(++loop)) {
+            break;
+        }
         state.ResumeTiming();
-        renderer.draw(cr.get(), stage, kScale, keepNothing && loop % 2 == 0 ? 1e-9 : 0.0);
+        renderer.draw(cr.get(), stage, scale, keepNothing && loop % 2 == 0 ? 1e-9 : 0.0);
         cairo_surface_flush(surface.get());
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface.get()));
     }
@@ -271,37 +274,63 @@ void drawLoop(benchmark::State& state, const player::MovieDef& movie, const play
     state.counters["height"] = height;
 }
 
-// The movie's game screen with the up arrow held: the car drives, the clock turns and
-// the counter counts.
+// The movie's game screen driven as a player drives laps: the car moves and turns, the
+// clock turns, the counter counts, the arrows show their looks as the finger moves
+// between them, and a won lap starts again at once.
 void drawGameScreen(benchmark::State& state, bool keepNothing) {
-    auto loaded = app::loadGameMovie(std::nullopt);
-    if (const auto* error = std::get_if<std::string>(&loaded)) {
-        state.SkipWithError(("no movie to draw: " + *error).c_str());
+    const auto screen = bench::GameScreen::openOrSkip(state);
+    if (!screen) {
         return;
     }
-    const auto movie = std::get<std::shared_ptr<const player::MovieDef>>(std::move(loaded));
-    player::VirtualClock clock(movie->frameRate);
-    const auto player = app::makeGamePlayer(movie, clock);
-    app::showGameScreen(*player);
-    player->pointerDown(0, 184.0, 345.0);
+    player::Player& player = screen->player();
+    bench::LapDriver driver;
+    const std::int64_t firstLoop = screen->loop();
     drawLoop(
-        state, *movie, player->stage(),
-        [&](std::int64_t loop) {
-            clock.setLoop(loop);
-            player->runLoop();
+        state, player.movie(), player.stage(),
+        [&](std::int64_t /*loop*/) {
+            if (bench::driveOneLoop(*screen, driver) == bench::DrivenLoop::StuckOnWinScreen) {
+                state.SkipWithError("the restart button did not lead back to the game screen");
+                return false;
+            }
+            return true;
         },
         keepNothing);
+    const auto seconds = static_cast<double>(screen->loop() - firstLoop) / player.movie().frameRate;
+    state.counters["arrow_touches_per_s"] = static_cast<double>(driver.touches) / seconds;
 }
 
-void BM_DrawGameScreenAtScale2(benchmark::State& state) {
+void BM_DrawGameScreen(benchmark::State& state) {
     drawGameScreen(state, false);
 }
-BENCHMARK(BM_DrawGameScreenAtScale2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawGameScreen)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawGameScreenAtScale2NothingKept(benchmark::State& state) {
+void BM_DrawGameScreenNothingKept(benchmark::State& state) {
     drawGameScreen(state, true);
 }
-BENCHMARK(BM_DrawGameScreenAtScale2NothingKept)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawGameScreenNothingKept)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The game screen with one arrow held throughout (speed 1, Right): the car circles, the
+// clock turns and the counter counts, but no button changes its look; set against
+// BM_DrawGameScreen, what the finger's moves between the arrows cost the drawing.
+void BM_DrawGameScreenCircling(benchmark::State& state) {
+    const auto screen = bench::GameScreen::openOrSkip(state);
+    if (!screen) {
+        return;
+    }
+    player::Player& player = screen->player();
+    player.pointerDown(0, bench::kUpArrow.x, bench::kUpArrow.y);
+    screen->runLoop();
+    player.pointerUp(0, bench::kUpArrow.x, bench::kUpArrow.y);
+    player.pointerDown(0, bench::kRightArrow.x, bench::kRightArrow.y);
+    drawLoop(
+        state, player.movie(), player.stage(),
+        [&](std::int64_t /*loop*/) {
+            screen->runLoop();
+            return true;
+        },
+        false);
+}
+BENCHMARK(BM_DrawGameScreenCircling)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The built screen with the clock turning, the counter counting and the car driving in
 // circles.
@@ -322,18 +351,23 @@ void drawSyntheticScreen(benchmark::State& state, bool keepNothing) {
             car.setMatrix({-0.82 * std::cos(heading), -0.82 * std::sin(heading), 0.82 * std::sin(heading),
                            -0.82 * std::cos(heading), 160 + 100 * std::cos(heading),
                            240 + 150 * std::sin(heading)});
+            return true;
         },
         keepNothing);
 }
 
-void BM_DrawSyntheticGameScreenAtScale2(benchmark::State& state) {
+void BM_DrawSyntheticGameScreen(benchmark::State& state) {
     drawSyntheticScreen(state, false);
 }
-BENCHMARK(BM_DrawSyntheticGameScreenAtScale2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSyntheticGameScreen)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawSyntheticGameScreenAtScale2NothingKept(benchmark::State& state) {
+void BM_DrawSyntheticGameScreenNothingKept(benchmark::State& state) {
     drawSyntheticScreen(state, true);
 }
-BENCHMARK(BM_DrawSyntheticGameScreenAtScale2NothingKept)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSyntheticGameScreenNothingKept)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
