@@ -116,6 +116,14 @@ std::unique_ptr<GameScreen> GameScreen::openOrSkip(benchmark::State& state) {
     return screen;
 }
 
+void startCircling(GameScreen& screen) {
+    player::Player& player = screen.player();
+    player.pointerDown(0, kUpArrow.x, kUpArrow.y);
+    screen.runLoop();
+    player.pointerUp(0, kUpArrow.x, kUpArrow.y);
+    player.pointerDown(0, kRightArrow.x, kRightArrow.y);
+}
+
 std::array<TrackArea, 5> trackAreas(const torvenil_fla::MainTimeline& game) {
     return {{{"colision", game.colision.get()},
              {"tierra", game.tierra.get()},

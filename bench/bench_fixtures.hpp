@@ -62,6 +62,9 @@ class GameScreen {
     const torvenil_fla::MainTimeline* game_;
 };
 
+// Sets the car circling for good: one loop with Up held (speed 1), then Right held.
+void startCircling(GameScreen& screen);
+
 // The track areas that the game tests the car's point against once a frame, in the
 // order it tests them.
 using TrackArea = std::pair<std::string_view, const player::MovieClip*>;

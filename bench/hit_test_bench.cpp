@@ -81,8 +81,10 @@ void BM_ObjectUnderTouch(benchmark::State& state) {
         return;
     }
     const player::Stage& stage = screen->player().stage();
-    testGrid(state, stageGrid(stage),
-             [&stage](player::Point point) { return player::interactiveObjectAt(stage, point) != nullptr; });
+    testGrid(state, stageGrid(stage), [&stage](player::Point point) {
+        const player::DisplayObjectPtr reached = player::interactiveObjectAt(stage, point);
+        return reached && reached->kind() == player::DisplayKind::Button;
+    });
 }
 BENCHMARK(BM_ObjectUnderTouch)->Unit(benchmark::kNanosecond);
 

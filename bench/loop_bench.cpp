@@ -2,9 +2,10 @@
 // first drawn frame.
 //
 // Before timing, each driving benchmark plays one minute of the same driving and checks
-// that it truly drives: the car travels and turns, the steering and movement listeners
-// run, the lap counter's timer ticks. What that minute saw is reported with the timing
-// (the counters named check_*), and a benchmark whose driving does none of it fails.
+// that it truly drives: the steering and movement listeners move the car, the lap
+// counter's timer ticks, and the driving does what it is there for (turns, crashes or
+// won laps). What that minute saw is reported with the timing (the counters named
+// check_*); a benchmark whose driving falls short fails.
 
 #include <benchmark/benchmark.h>
 
@@ -151,18 +152,14 @@ void BM_GameScreenLoopIntoWalls(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenLoopIntoWalls)->Unit(benchmark::kMicrosecond);
 
-// Driving without crashes: speed 1 and Right held, so the car circles near its start,
-// over the edge of the dirt and the finish line, never into a wall.
+// Driving without crashes: speed 1 and Right held, so the car circles on the lane by
+// its start, over the finish line now and then, touching neither the dirt nor a wall.
 void BM_GameScreenLoopCircling(benchmark::State& state) {
     const auto screen = bench::GameScreen::openOrSkip(state);
     if (!screen) {
         return;
     }
-    player::Player& player = screen->player();
-    player.pointerDown(0, bench::kUpArrow.x, bench::kUpArrow.y);
-    screen->runLoop();
-    player.pointerUp(0, bench::kUpArrow.x, bench::kUpArrow.y);
-    player.pointerDown(0, bench::kRightArrow.x, bench::kRightArrow.y);
+    bench::startCircling(*screen);
     const auto circle = [&] {
         screen->runLoop();
         return true;

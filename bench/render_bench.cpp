@@ -309,19 +309,16 @@ void BM_DrawGameScreenNothingKept(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawGameScreenNothingKept)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// The game screen with one arrow held throughout (speed 1, Right): the car circles, the
-// clock turns and the counter counts, but no button changes its look; set against
+// The game screen with one arrow held throughout (Right, at speed 1): the car circles,
+// the clock turns and the counter counts, but no button changes its look; set against
 // BM_DrawGameScreen, what the finger's moves between the arrows cost the drawing.
 void BM_DrawGameScreenCircling(benchmark::State& state) {
     const auto screen = bench::GameScreen::openOrSkip(state);
     if (!screen) {
         return;
     }
+    bench::startCircling(*screen);
     player::Player& player = screen->player();
-    player.pointerDown(0, bench::kUpArrow.x, bench::kUpArrow.y);
-    screen->runLoop();
-    player.pointerUp(0, bench::kUpArrow.x, bench::kUpArrow.y);
-    player.pointerDown(0, bench::kRightArrow.x, bench::kRightArrow.y);
     drawLoop(
         state, player.movie(), player.stage(),
         [&](std::int64_t /*loop*/) {
