@@ -53,51 +53,75 @@ DrawnState stateOf(const player::DisplayObject& object, int depth) {
 
 }  // namespace
 
+void LayerCache::clear(Frame& frame, const FrameKey& key) {
+    frame.key = key;
+    frame.holders.clear();
+    frame.records.clear();
+    frame.units.clear();
+    frame.textsUsed = 0;
+}
+
 void LayerCache::begin(const FrameKey& key) {
     if (hasPrevious_) {
         std::swap(current_, previous_);
     }
-    current_.key = key;
-    current_.holders.clear();
-    current_.records.clear();
-    current_.units.clear();
-    current_.textsUsed = 0;
+    clear(current_, key);
+    recording_ = &current_;
+}
+
+void LayerCache::beginComparison(const FrameKey& key) {
+    clear(comparison_, key);
+    recording_ = &comparison_;
+}
+
+bool LayerCache::matchesLastFrame() const {
+    if (!hasPrevious_ || recording_ != &comparison_ || !(comparison_.key == current_.key) ||
+        comparison_.holders != current_.holders || comparison_.units.size() != current_.units.size()) {
+        return false;
+    }
+    for (std::size_t unit = 0; unit < current_.units.size(); ++unit) {
+        if (!sameUnit(comparison_, current_, unit)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void LayerCache::addHolder(const player::DisplayObject& holder) {
-    current_.holders.push_back(stateOf(holder, holder.depth()));
+    recording_->holders.push_back(stateOf(holder, holder.depth()));
 }
 
 void LayerCache::addUnit(ChildIterator first, ChildIterator last, bool drawsOnStage) {
-    Unit unit{first, last, current_.records.size(), 0};
+    Unit unit{first, last, recording_->records.size(), 0};
     for (ChildIterator it = first; drawsOnStage && it != last; ++it) {
         record(it->second.get(), it->first);
     }
-    unit.recordCount = current_.records.size() - unit.firstRecord;
-    current_.units.push_back(unit);
+    unit.recordCount = recording_->records.size() - unit.firstRecord;
+    recording_->units.push_back(unit);
 }
 
 void LayerCache::record(const player::DisplayObject* object, int depth) {
+    Frame& frame = *recording_;
     if (object == nullptr) {
-        current_.records.push_back(DrawnState{.depth = depth});
+        frame.records.push_back(DrawnState{.depth = depth});
         return;
     }
     DrawnState state = stateOf(*object, depth);
     if (const auto* field = dynamic_cast<const player::TextField*>(object)) {
-        state.firstText = static_cast<std::uint32_t>(current_.textsUsed);
+        state.firstText = static_cast<std::uint32_t>(frame.textsUsed);
         for (const player::Paragraph& paragraph : field->paragraphs()) {
-            if (current_.textsUsed == current_.texts.size()) {
-                current_.texts.emplace_back();
+            if (frame.textsUsed == frame.texts.size()) {
+                frame.texts.emplace_back();
             }
-            current_.texts[current_.textsUsed++].assign(paragraph.text);
+            frame.texts[frame.textsUsed++].assign(paragraph.text);
         }
-        state.textCount = static_cast<std::uint32_t>(current_.textsUsed - state.firstText);
+        state.textCount = static_cast<std::uint32_t>(frame.textsUsed - state.firstText);
     }
     const auto* container = dynamic_cast<const player::DisplayObjectContainer*>(object);
     if (container != nullptr) {
         state.children = container->children().size();
     }
-    current_.records.push_back(state);
+    frame.records.push_back(state);
     if (container != nullptr) {
         for (const auto& [childDepth, child] : container->children()) {
             record(child.get(), childDepth);
@@ -107,29 +131,31 @@ void LayerCache::record(const player::DisplayObject* object, int depth) {
     }
 }
 
-bool LayerCache::sameState(const DrawnState& now, const DrawnState& before) const {
-    if (!(now == before)) {
+bool LayerCache::sameState(const Frame& now, const DrawnState& nowState, const Frame& before,
+                           const DrawnState& beforeState) {
+    if (!(nowState == beforeState)) {
         return false;
     }
-    for (std::uint32_t i = 0; i < now.textCount; ++i) {
-        if (current_.texts[now.firstText + i] != previous_.texts[before.firstText + i]) {
+    for (std::uint32_t i = 0; i < nowState.textCount; ++i) {
+        if (now.texts[nowState.firstText + i] != before.texts[beforeState.firstText + i]) {
             return false;
         }
     }
     return true;
 }
 
-bool LayerCache::sameUnit(std::size_t unit) const {
-    if (unit >= previous_.units.size()) {
+bool LayerCache::sameUnit(const Frame& now, const Frame& before, std::size_t unit) {
+    if (unit >= before.units.size()) {
         return false;
     }
-    const Unit& now = current_.units[unit];
-    const Unit& before = previous_.units[unit];
-    if (now.recordCount != before.recordCount) {
+    const Unit& nowUnit = now.units[unit];
+    const Unit& beforeUnit = before.units[unit];
+    if (nowUnit.recordCount != beforeUnit.recordCount) {
         return false;
     }
-    for (std::size_t i = 0; i < now.recordCount; ++i) {
-        if (!sameState(current_.records[now.firstRecord + i], previous_.records[before.firstRecord + i])) {
+    for (std::size_t i = 0; i < nowUnit.recordCount; ++i) {
+        if (!sameState(now, now.records[nowUnit.firstRecord + i], before,
+                       before.records[beforeUnit.firstRecord + i])) {
             return false;
         }
     }
@@ -143,8 +169,9 @@ void LayerCache::plan(bool opaqueBackground) {
     const std::size_t units = current_.units.size();
     unchangedFor_.resize(units, 0);
     for (std::size_t unit = 0; unit < units; ++unit) {
-        unchangedFor_[unit] =
-            sameFrame && sameUnit(unit) ? std::min(unchangedFor_[unit] + 1, kFramesBeforeKeeping) : 0;
+        unchangedFor_[unit] = sameFrame && sameUnit(current_, previous_, unit)
+                                  ? std::min(unchangedFor_[unit] + 1, kFramesBeforeKeeping)
+                                  : 0;
     }
 
     std::vector<Band> before = std::move(bands_);

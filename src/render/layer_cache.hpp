@@ -79,6 +79,12 @@ class LayerCache {
   public:
     // Starts recording a frame.
     void begin(const FrameKey& key);
+    // Starts recording a frame only to compare it with the last one recorded by begin()
+    // (matchesLastFrame); the kept pictures and the frame they follow stay as they are.
+    void beginComparison(const FrameKey& key);
+    // Whether the frame recorded since beginComparison() records exactly as the last
+    // frame recorded by begin() and planned; false when there is none.
+    bool matchesLastFrame() const;
     // An object that holds the whole list (the stage, the main timeline): only its own
     // placement is recorded.
     void addHolder(const player::DisplayObject& holder);
@@ -117,11 +123,15 @@ class LayerCache {
     };
 
     void record(const player::DisplayObject* object, int depth);
-    bool sameUnit(std::size_t unit) const;
-    bool sameState(const DrawnState& now, const DrawnState& before) const;
+    static void clear(Frame& frame, const FrameKey& key);
+    static bool sameUnit(const Frame& now, const Frame& before, std::size_t unit);
+    static bool sameState(const Frame& now, const DrawnState& nowState, const Frame& before,
+                          const DrawnState& beforeState);
 
     Frame current_;
     Frame previous_;
+    Frame comparison_;
+    Frame* recording_ = &current_;  // the frame that addHolder and addUnit record into
     bool hasPrevious_ = false;
     std::vector<int> unchangedFor_;  // frames each unit has stayed the same
     std::vector<Band> bands_;

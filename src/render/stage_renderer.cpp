@@ -395,12 +395,59 @@ void drawBand(RendererParts& parts, Band& band, const player::Stage& stage, cons
     band.usable = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
+// Records what each unit of the list draws into the layers' frame (the one begin() or
+// beginComparison() started) and finds the container that holds the list; nothing when
+// the list draws nothing.
+std::optional<ListHolder> recordList(RendererParts& parts, const player::Stage& stage,
+                                     const cairo_matrix_t& toDevice,
+                                     const std::optional<PixelBox>& stageBox) {
+    LayerCache& layers = parts.layers;
+    const std::optional<ListHolder> holder = findListHolder(stage, toDevice, layers);
+    if (!holder) {
+        return holder;
+    }
+    // Only measures: it never draws, so it needs no context.
+    DisplayListWalk measure(nullptr, parts, {});
+    const std::optional<DeviceBox> stageArea =
+        stageBox
+            ? std::optional<DeviceBox>({static_cast<double>(stageBox->x), static_cast<double>(stageBox->y),
+                                        static_cast<double>(stageBox->x + stageBox->width),
+                                        static_cast<double>(stageBox->y + stageBox->height)})
+            : std::nullopt;
+    const auto& children = holder->container->children();
+    for (ChildIterator it = children.begin(); it != children.end();) {
+        const ChildIterator first = it;
+        const player::DisplayObject* child = it->second.get();
+        ++it;
+        if (child != nullptr && child->clipDepth()) {
+            while (it != children.end() && it->first <= *child->clipDepth()) {
+                ++it;
+            }
+        }
+        layers.addUnit(first, it, !stageArea || measure.mayDrawWithin(first, it, holder->matrix, *stageArea));
+    }
+    return holder;
+}
+
 }  // namespace
 
 StageRenderer::StageRenderer(const player::MovieDef& movie)
     : parts_(std::make_unique<RendererParts>(movie)) {}
 
 StageRenderer::~StageRenderer() = default;
+
+bool StageRenderer::drawsAsLastTime(const player::Stage& stage, double scale, double offsetX,
+                                    double offsetY) const {
+    if (!(scale > 0.0) || !std::isfinite(scale) || !std::isfinite(offsetX) || !std::isfinite(offsetY)) {
+        return false;
+    }
+    RendererParts& parts = *parts_;
+    cairo_matrix_t toDevice;
+    cairo_matrix_init(&toDevice, scale, 0.0, 0.0, scale, offsetX, offsetY);
+    parts.layers.beginComparison({scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()});
+    recordList(parts, stage, toDevice, stagePixels(stage, toDevice));
+    return parts.layers.matchesLastFrame();
+}
 
 void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, double offsetX,
                          double offsetY) const {
@@ -414,30 +461,9 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
 
     LayerCache& layers = parts.layers;
     layers.begin({scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()});
-    const std::optional<ListHolder> holder = findListHolder(stage, toDevice, layers);
     const std::optional<PixelBox> stageBox = stagePixels(stage, toDevice);
+    const std::optional<ListHolder> holder = recordList(parts, stage, toDevice, stageBox);
     DisplayListWalk measure(cr, parts, {});
-    if (holder) {
-        const std::optional<DeviceBox> stageArea =
-            stageBox ? std::optional<DeviceBox>({static_cast<double>(stageBox->x),
-                                                 static_cast<double>(stageBox->y),
-                                                 static_cast<double>(stageBox->x + stageBox->width),
-                                                 static_cast<double>(stageBox->y + stageBox->height)})
-                     : std::nullopt;
-        const auto& children = holder->container->children();
-        for (ChildIterator it = children.begin(); it != children.end();) {
-            const ChildIterator first = it;
-            const player::DisplayObject* child = it->second.get();
-            ++it;
-            if (child != nullptr && child->clipDepth()) {
-                while (it != children.end() && it->first <= *child->clipDepth()) {
-                    ++it;
-                }
-            }
-            layers.addUnit(first, it,
-                           !stageArea || measure.mayDrawWithin(first, it, holder->matrix, *stageArea));
-        }
-    }
     layers.plan(parts.movie.background.a == 255);
     std::vector<Band>& bands = layers.bands();
     if (holder && stageBox) {

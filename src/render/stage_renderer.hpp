@@ -46,6 +46,13 @@ class StageRenderer {
     void draw(cairo_t* cr, const player::Stage& stage, double scale, double offsetX = 0,
               double offsetY = 0) const;
 
+    // Whether drawing the stage now, with these settings, would give exactly the picture
+    // that the last draw gave, so that a front end can go on showing that one. Costs a
+    // walk over the display list, no drawing. False before the first draw and for
+    // settings draw() would refuse.
+    bool drawsAsLastTime(const player::Stage& stage, double scale, double offsetX = 0,
+                         double offsetY = 0) const;
+
   private:
     std::unique_ptr<RendererParts> parts_;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -68,21 +69,34 @@ class KeptPicture : public ::testing::Test {
         const Image kept = stage.render(2.0);
         const StageRenderer fresh(stage.movie());
         const Image expected = renderStage(fresh, stage.player().stage(), 2.0);
-        ASSERT_EQ(kept.pixels.size(), expected.pixels.size()) << what;
+        EXPECT_EQ(differingChannels(kept, expected), 0U) << what;
+        lastDrawn = kept;
+    }
+
+    // Channels further apart than the rounding of compositing; every one when the sizes differ.
+    static std::size_t differingChannels(const Image& one, const Image& other) {
+        if (one.pixels.size() != other.pixels.size()) {
+            return 4 * std::max(one.pixels.size(), other.pixels.size()) + 1;
+        }
         std::size_t differing = 0;
-        for (std::size_t i = 0; i < kept.pixels.size(); ++i) {
+        for (std::size_t i = 0; i < one.pixels.size(); ++i) {
             for (unsigned shift = 0; shift < 32; shift += 8) {
-                const int keptChannel = static_cast<int>((kept.pixels[i] >> shift) & 0xFFU);
-                const int expectedChannel = static_cast<int>((expected.pixels[i] >> shift) & 0xFFU);
-                differing += std::abs(keptChannel - expectedChannel) > kRounding ? 1 : 0;
+                const int a = static_cast<int>((one.pixels[i] >> shift) & 0xFFU);
+                const int b = static_cast<int>((other.pixels[i] >> shift) & 0xFFU);
+                differing += std::abs(a - b) > kRounding ? 1 : 0;
             }
         }
-        EXPECT_EQ(differing, 0U) << what;
+        return differing;
+    }
+
+    bool drawsAsLastTime(double scale = 2.0) {
+        return stage.renderer().drawsAsLastTime(stage.player().stage(), scale);
     }
 
     player::DisplayObject& at(int depth) { return stage.at(depth); }
 
     testing::TestStage stage;
+    Image lastDrawn;  // by the kept renderer, in the latest expectFresh
 };
 
 TEST_F(KeptPicture, FollowsEveryChangeAtTheBottomOfTheList) {
@@ -119,6 +133,50 @@ TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
     EXPECT_EQ(atOne.pixels, renderStage(fresh, stage.player().stage(), 1.0).pixels);
 }
 
+// A front end that is told a draw would repeat the last one keeps showing that one, so
+// a wrong "yes" leaves a stale frame on the screen and a wrong "no" costs a redraw.
+TEST_F(KeptPicture, TellsWhetherADrawWouldRepeatTheLastOne) {
+    EXPECT_FALSE(drawsAsLastTime()) << "nothing drawn yet";
+    player::MovieClip& root = *stage.player().root();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool repeats;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"moved one twentieth of a pixel", [&] { at(1).setX(at(1).x() + 0.05); }, false},
+        {"alpha", [&] { at(1).setAlpha(0.5); }, false},
+        {"hidden", [&] { at(1).setVisible(false); }, false},
+        {"moved while hidden", [&] { at(1).setX(30); }, true},
+        {"shown again", [&] { at(1).setVisible(true); }, false},
+        {"text", [&] { dynamic_cast<player::TextField&>(at(2)).setText("9"); }, false},
+        {"the same text again", [&] { dynamic_cast<player::TextField&>(at(2)).setText("9"); }, true},
+        {"button look",
+         [&] { dynamic_cast<player::SimpleButton&>(at(3)).setState(player::ButtonState::Over); }, false},
+        {"inside a clip", [&] { dynamic_cast<player::MovieClip&>(at(4)).childAtDepth(2)->setY(0); }, false},
+        {"clip made transparent", [&] { at(4).setAlpha(0.0); }, false},
+        {"inside a transparent clip",
+         [&] { dynamic_cast<player::MovieClip&>(at(4)).childAtDepth(2)->setY(5); }, true},
+        {"mask moved", [&] { at(5).setY(3); }, false},
+        {"off the stage", [&] { at(7).setX(500); }, false},
+        {"about off the stage", [&] { at(7).setY(40); }, true},
+        {"another character at a depth", [&] { root.placeChild(1, stage.player().instantiate(kBlueSquare)); },
+         false},
+        {"removed", [&] { root.removeChildAt(9); }, false},
+        {"main timeline moved", [&] { root.setY(3); }, false},
+    };
+    for (const Case& c : cases) {
+        stage.render(2.0);
+        c.change();
+        EXPECT_EQ(drawsAsLastTime(), c.repeats) << c.what;
+    }
+    stage.render(2.0);
+    EXPECT_TRUE(drawsAsLastTime(2.0));
+    EXPECT_FALSE(drawsAsLastTime(1.0)) << "another scale";
+    EXPECT_FALSE(stage.renderer().drawsAsLastTime(stage.player().stage(), 2.0, 1.0, 0.0)) << "another offset";
+}
+
 // Changes in every order and rhythm: any of them to any object (masks made and dropped
 // over any run of siblings, objects placed and removed), with 0 to 3 unchanged frames
 // between them so that pictures are kept and given up at every point.
@@ -126,6 +184,7 @@ TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
     std::minstd_rand random(12345);
     const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     player::MovieClip& root = *stage.player().root();
+    int repeats = 0;
     for (int step = 0; step < 400; ++step) {
         const int depth = 1 + below(9);
         player::DisplayObject* object = root.childAtDepth(depth);
@@ -167,11 +226,18 @@ TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
                     break;
             }
         }
+        if (step > 0 && drawsAsLastTime()) {
+            ++repeats;
+            const StageRenderer fresh(stage.movie());
+            ASSERT_EQ(differingChannels(renderStage(fresh, stage.player().stage(), 2.0), lastDrawn), 0U)
+                << "said to repeat the last draw at step " << step;
+        }
         expectFresh([] {}, "after a random change", below(4));
         if (HasFailure()) {
             FAIL() << "at step " << step;
         }
     }
+    EXPECT_GT(repeats, 20) << "the changes that change nothing were seen as such";
 }
 
 }  // namespace

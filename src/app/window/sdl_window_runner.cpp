@@ -19,7 +19,6 @@
 #include "app/window/sdl_link_opener.hpp"
 #include "app/window/sdl_pointer.hpp"
 #include "app/window/sdl_video.hpp"
-#include "app/window/stage_picture.hpp"
 #include "app/window/stage_presenter.hpp"
 #include "app/window/window_view.hpp"
 #include "app/window_runner.hpp"
@@ -106,23 +105,23 @@ void playUntilClosed(SDL_Window& window, SDL_Renderer& renderer, StagePresenter&
                      player::Player& player, const player::Clock& clock, FramePacer pacer) {
     SdlPointer pointer;
     WindowView view = currentView(window, renderer, player.movie());
-    // What the window shows, and what the stage shows after the latest loop: a loop
-    // that changed nothing to be seen is not drawn.
-    StagePicture shown;
-    StagePicture latest;
-    bool redraw = true;
+    // A loop that changed nothing to be seen is not drawn: the title screen stands still
+    // while invisible clips play on under it.
+    bool redraw = true;     // the view changed or the texture went: draw whatever the stage shows
+    bool loopsRan = false;  // since the stage was last looked at
     for (;;) {
         const player::Microseconds now = clock.now();
         if (frameDue(pacer, now)) {
             player.runLoop();
             frameRan(pacer, now);
-            recordStagePicture(player.stage(), latest);
-            redraw = redraw || latest != shown;
+            loopsRan = true;
         }
-        if (redraw && !minimised(window)) {
-            recordStagePicture(player.stage(), shown);
-            presenter.present(player.stage(), view.fit, std::cerr);
+        if ((redraw || loopsRan) && !minimised(window)) {
+            if (redraw || !presenter.showsAsLastTime(player.stage(), view.fit)) {
+                presenter.present(player.stage(), view.fit, std::cerr);
+            }
             redraw = false;
+            loopsRan = false;
         }
 
         SDL_Event event;
@@ -144,6 +143,7 @@ void playUntilClosed(SDL_Window& window, SDL_Renderer& renderer, StagePresenter&
         }
         if (outcome.texturesLost) {
             presenter.forgetTexture();
+            redraw = true;
         }
     }
 }

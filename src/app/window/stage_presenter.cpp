@@ -77,6 +77,14 @@ void StagePresenter::drawInto(const player::Stage& stage, double scale) {
     SDL_UnlockTexture(texture_.get());
 }
 
+bool StagePresenter::showsAsLastTime(const player::Stage& stage, const StageFit& fit) const {
+    if (!texture_ || !(fit.scale > 0.0)) {
+        return false;
+    }
+    const PixelSize size = textureSizeFor(fit, largestTexture_);
+    return size == textureSize_ && stageRenderer_->drawsAsLastTime(stage, fit.scale * size.width / fit.width);
+}
+
 void StagePresenter::present(const player::Stage& stage, const StageFit& fit, std::ostream& errors) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

@@ -24,6 +24,9 @@ class StagePresenter {
     // be made the bars alone are shown and SDL's reason goes to `errors`, once until a
     // texture can be made again.
     void present(const player::Stage& stage, const StageFit& fit, std::ostream& errors);
+    // Whether presenting the stage with this fit now would show exactly what the window
+    // shows already, so that the frame need not be drawn.
+    bool showsAsLastTime(const player::Stage& stage, const StageFit& fit) const;
     // The renderer lost its textures (a device reset): the next present makes a new one.
     void forgetTexture() { texture_.reset(); }
 
