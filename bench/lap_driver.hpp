@@ -1,9 +1,9 @@
 #pragma once
-// A player driving laps of the game screen's track with the arrow pad, one finger, as
-// fast as the bends allow: it steers for the next of a ring of points along the middle of
-// the lane, speeds up on the straights, brakes before tight bends, and starts again from
-// the win screen at once, so that the loops stay on the game screen. It reads where the
-// car is and how fast it goes, as a player sees it, and only touches.
+// A player driving laps of the game screen's track with the arrow pad, one finger: it
+// steers for the next of a ring of points along the middle of the lane, speeds up on the
+// straights, brakes in tight bends, and starts again from the win screen at once, so
+// that the loops stay on the game screen. It reads where the car is and how fast it
+// goes, as a player sees it, and acts only by touches.
 
 #include <cstddef>
 #include <cstdint>
