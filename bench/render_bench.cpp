@@ -249,7 +249,10 @@ std::shared_ptr<player::MovieDef> syntheticGameScreen() {
 // it returns false it has marked the benchmark failed and the drawing stops.
 // With `keepNothing` every draw goes to a slightly different device offset (far below a
 // pixel), so that no picture kept from the draw before can be used: the cost of a
-// first frame, or of a frame in which everything has changed.
+// first frame, or of a frame in which everything has changed. Otherwise ten seconds of
+// play are drawn before the timing starts, as a window has drawn them before the player
+// is well into a lap: what the renderer learns about which objects keep changing is
+// learnt once a session, not once a benchmark run.
 template <typename BeforeDraw>
 void drawLoop(benchmark::State& state, const player::MovieDef& movie, const player::Stage& stage,
               BeforeDraw beforeDraw, bool keepNothing) {
@@ -260,6 +263,13 @@ void drawLoop(benchmark::State& state, const player::MovieDef& movie, const play
     render::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     render::CairoContext cr(cairo_create(surface.get()));
     std::int64_t loop = 0;
+    constexpr std::int64_t kWarmUpLoops = 240;
+    for (; !keepNothing && loop < kWarmUpLoops; ++loop) {
+        if (!beforeDraw(loop + 1)) {
+            return;
+        }
+        renderer.draw(cr.get(), stage, scale);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         if (!beforeDraw(++loop)) {

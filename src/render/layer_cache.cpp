@@ -15,6 +15,12 @@ namespace {
 // How long a unit must have stayed the same before it joins the kept picture, so that
 // something that changes every other frame does not have the picture redrawn each time.
 constexpr int kFramesBeforeKeeping = 2;
+// A kept unit that changes costs the pictures of its band twice: once when the band is cut
+// around it and once when it joins again. A unit that does so waits twice as long before
+// it joins the next time, up to this many frames: the arrows a thumb keeps pressing and a
+// counter that ticks every second soon stay out of the kept pictures, and are drawn on
+// their own, which costs far less than redrawing the trees and cones above the car.
+constexpr int kLongestWait = 240;
 // Each band costs a picture's memory and a composite per frame.
 constexpr std::size_t kMostBands = 4;
 
@@ -168,22 +174,31 @@ void LayerCache::plan(bool opaqueBackground) {
     hasPrevious_ = true;
     const std::size_t units = current_.units.size();
     unchangedFor_.resize(units, 0);
+    framesToWait_.resize(units, kFramesBeforeKeeping);
     for (std::size_t unit = 0; unit < units; ++unit) {
-        unchangedFor_[unit] = sameFrame && sameUnit(current_, previous_, unit)
-                                  ? std::min(unchangedFor_[unit] + 1, kFramesBeforeKeeping)
-                                  : 0;
+        int& unchanged = unchangedFor_[unit];
+        int& wait = framesToWait_[unit];
+        if (sameFrame && sameUnit(current_, previous_, unit)) {
+            unchanged = std::min(unchanged + 1, kLongestWait);
+        } else {
+            if (sameFrame && unchanged >= wait) {
+                wait = std::min(wait * 2, kLongestWait);
+            }
+            unchanged = 0;
+        }
     }
+    const auto kept = [this](std::size_t unit) { return unchangedFor_[unit] >= framesToWait_[unit]; };
 
     std::vector<Band> before = std::move(bands_);
     bands_.clear();
     std::size_t unit = 0;
     while (unit < units && bands_.size() < kMostBands) {
-        if (unchangedFor_[unit] < kFramesBeforeKeeping) {
+        if (!kept(unit)) {
             ++unit;
             continue;
         }
         const std::size_t first = unit;
-        while (unit < units && unchangedFor_[unit] >= kFramesBeforeKeeping) {
+        while (unit < units && kept(unit)) {
             ++unit;
         }
         Band band;
@@ -191,12 +206,12 @@ void LayerCache::plan(bool opaqueBackground) {
         band.unitCount = unit - first;
         band.opaqueBase = first == 0 && opaqueBackground;
         // A band kept last frame over the same units, all of them unchanged since, still holds.
-        const auto kept = std::find_if(before.begin(), before.end(), [&band](const Band& old) {
-            return old.usable && old.firstUnit == band.firstUnit && old.unitCount == band.unitCount &&
-                   old.opaqueBase == band.opaqueBase;
+        const auto old = std::find_if(before.begin(), before.end(), [&band](const Band& candidate) {
+            return candidate.usable && candidate.firstUnit == band.firstUnit &&
+                   candidate.unitCount == band.unitCount && candidate.opaqueBase == band.opaqueBase;
         });
-        if (sameFrame && kept != before.end()) {
-            band = std::move(*kept);
+        if (sameFrame && old != before.end()) {
+            band = std::move(*old);
             band.needsDrawing = false;
         } else {
             band.needsDrawing = true;

@@ -10,7 +10,8 @@
 // look its button shows and the text its field holds. A run of units that has recorded
 // the same for a few frames becomes a band with a kept picture, used for as long as
 // every unit in it records exactly as when it was drawn and the frame (scale, offsets,
-// stage size, the placement of the objects that hold the list) stays the same.
+// stage size, the placement of the objects that hold the list) stays the same. A unit
+// that changes again after it was kept waits longer before it is kept the next time.
 //
 // The band at the bottom, over an opaque background, is kept opaque with the
 // background in it and copied in. Any other band is kept as premultiplied colour over
@@ -134,6 +135,7 @@ class LayerCache {
     Frame* recording_ = &current_;  // the frame that addHolder and addUnit record into
     bool hasPrevious_ = false;
     std::vector<int> unchangedFor_;  // frames each unit has stayed the same
+    std::vector<int> framesToWait_;  // how long each unit must stay the same to be kept
     std::vector<Band> bands_;
     std::vector<CairoSurface> spareSurfaces_;
 };

@@ -3,6 +3,8 @@
 // by a renderer that has drawn nothing before (to within the rounding of compositing a
 // half-transparent run as one picture).
 
+#include "render/layer_cache.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -238,6 +240,37 @@ TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
         }
     }
     EXPECT_GT(repeats, 20) << "the changes that change nothing were seen as such";
+}
+
+// A unit that changes every few frames would have its neighbours' pictures cut and joined
+// again around it each time (the arrows under a driver's thumb, below the trees); once it
+// has shown that it keeps changing, it stays out and the pictures around it are kept.
+TEST(LayerCacheBands, AUnitThatKeepsChangingStopsCostingItsNeighboursTheirPictures) {
+    testing::TestStage stage;
+    stage.add(kRedSquare, testing::filledRectangle(0, 0, 20, 20, testing::kRed));
+    stage.show({place(1, kRedSquare), place(2, kRedSquare), place(3, kRedSquare), place(4, kRedSquare),
+                place(5, kRedSquare)});
+    stage.start();
+    const player::MovieClip& root = *stage.player().root();
+    LayerCache layers;
+    int picturesDrawnLate = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame % 6 == 0) {
+            stage.at(3).setX(frame % 12 == 0 ? 10 : 20);
+        }
+        layers.begin({1.0, 0.0, 0.0, 100.0, 80.0});
+        layers.addHolder(stage.player().stage());
+        layers.addHolder(root);
+        for (auto it = root.children().begin(); it != root.children().end(); ++it) {
+            layers.addUnit(it, std::next(it), true);
+        }
+        layers.plan(true);
+        for (Band& band : layers.bands()) {
+            picturesDrawnLate += band.needsDrawing && frame >= 60 ? 1 : 0;
+            band.usable = true;  // as if drawn
+        }
+    }
+    EXPECT_EQ(picturesDrawnLate, 0);
 }
 
 }  // namespace
