@@ -15,7 +15,9 @@ namespace app {
 
 constexpr int kGameScreenFrame = 301;
 
-// Starts the player and moves its main timeline to the game screen.
+// Starts the player and moves its main timeline to the game screen, for looking at what
+// lies where. Only for that: the preloader's listener is still registered, so a loop run
+// afterwards plays the main timeline on to the win screen.
 void showGameScreen(player::Player& player);
 
 // Returns the exit status: 0; 2 when the movie can't be loaded (its message on
