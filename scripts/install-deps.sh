@@ -14,6 +14,9 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end test drives a real window on a virtual display.
   packages+=(xvfb xauth xdotool x11-apps imagemagick)
+  # The fuzz targets need clang and its libFuzzer and sanitizer runtimes, which Debian 12's
+  # clang (clang-14) only recommends. GCC's own sanitizer runtimes come with g++.
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
