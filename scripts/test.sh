@@ -58,6 +58,7 @@ run_tests() {  # run_tests DIR
 # and every run starts alike; what made it crash is left in build-fuzz/findings/TARGET/.
 run_fuzzers() {
   local name corpus dict pids=() names=() status=0
+  fuzz_stat() { awk -v key="stat::$1:" '$1 == key { print $2 }' "build-fuzz/logs/$name.log"; }
   rm -rf build-fuzz/corpus build-fuzz/findings build-fuzz/logs
   mkdir -p build-fuzz/logs
   for spec in content_fuzz:content:content movie_play_fuzz:content:content input_script_fuzz:input_script:input_script; do
@@ -73,8 +74,9 @@ run_fuzzers() {
   for i in "${!pids[@]}"; do
     name=${names[$i]}
     if wait "${pids[$i]}"; then
-      echo "   $name: $(grep -E '^stat::number_of_executed_units' "build-fuzz/logs/$name.log" | awk '{ print $2 }') runs," \
-        "$(grep -E '^#[0-9]+ +DONE' "build-fuzz/logs/$name.log" | grep -oE 'cov: [0-9]+')"
+      echo "   $name: $(fuzz_stat number_of_executed_units) runs," \
+        "$(grep -E '^#[0-9]+[[:space:]]+DONE' "build-fuzz/logs/$name.log" | grep -oE 'cov: [0-9]+')," \
+        "peak $(fuzz_stat peak_rss_mb) MB"
     else
       status=1
       tail -n 60 "build-fuzz/logs/$name.log"
