@@ -54,11 +54,19 @@ run_tests() {  # run_tests DIR
   grep -E 'tests passed' "$1/test.log" | sed 's/^/   /'
 }
 
-# Each target runs on a fresh copy of its seeds, so that nothing it adds reaches the repository
-# and every run starts alike; what made it crash is left in build-fuzz/findings/TARGET/.
+fuzz_summary() {  # fuzz_summary LOG: "RUNS runs, cov: EDGES, peak MB MB" from a finished run
+  local runs coverage peak
+  runs=$(awk '$1 == "stat::number_of_executed_units:" { print $2 }' "$1")
+  coverage=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$1" | grep -oE 'cov: [0-9]+')
+  peak=$(awk '$1 == "stat::peak_rss_mb:" { print $2 }' "$1")
+  echo "$runs runs, $coverage, peak $peak MB"
+}
+
+# The targets run side by side, each on a fresh copy of its seeds, so that nothing they add
+# reaches the repository and every run starts alike; what made one crash is left in
+# build-fuzz/findings/TARGET/.
 run_fuzzers() {
-  local name corpus dict pids=() names=() status=0
-  fuzz_stat() { awk -v key="stat::$1:" '$1 == key { print $2 }' "build-fuzz/logs/$name.log"; }
+  local spec name corpus dict pids=() names=() status=0
   rm -rf build-fuzz/corpus build-fuzz/findings build-fuzz/logs
   mkdir -p build-fuzz/logs
   for spec in content_fuzz:content:content movie_play_fuzz:content:content input_script_fuzz:input_script:input_script; do
@@ -74,9 +82,7 @@ run_fuzzers() {
   for i in "${!pids[@]}"; do
     name=${names[$i]}
     if wait "${pids[$i]}"; then
-      echo "   $name: $(fuzz_stat number_of_executed_units) runs," \
-        "$(grep -E '^#[0-9]+[[:space:]]+DONE' "build-fuzz/logs/$name.log" | grep -oE 'cov: [0-9]+')," \
-        "peak $(fuzz_stat peak_rss_mb) MB"
+      echo "   $name: $(fuzz_summary "build-fuzz/logs/$name.log")"
     else
       status=1
       tail -n 60 "build-fuzz/logs/$name.log"
