@@ -4,6 +4,14 @@
 
 namespace player {
 
+DisplayObjectContainer::~DisplayObjectContainer() {
+    for (const auto& [depth, child] : children_) {
+        if (child && child->holder() == this) {
+            child->detach();
+        }
+    }
+}
+
 DisplayObject* DisplayObjectContainer::childAtDepth(int depth) const {
     auto found = children_.find(depth);
     return found == children_.end() ? nullptr : found->second.get();

@@ -13,6 +13,10 @@ namespace player {
 class DisplayObjectContainer : public DisplayObject {
   public:
     using DisplayObject::DisplayObject;
+    // A child still held elsewhere (a clip the frame loop is playing) forgets its holder.
+    ~DisplayObjectContainer() override;
+    DisplayObjectContainer(const DisplayObjectContainer&) = delete;
+    DisplayObjectContainer& operator=(const DisplayObjectContainer&) = delete;
 
     // Children from the bottom up.
     const std::map<int, DisplayObjectPtr>& children() const { return children_; }

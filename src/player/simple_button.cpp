@@ -46,6 +46,14 @@ SimpleButton::SimpleButton(Player& player, std::shared_ptr<const ButtonDef> def,
     }
 }
 
+SimpleButton::~SimpleButton() {
+    for (const DisplayObjectPtr* state : {&up_, &over_, &down_, &hit_}) {
+        if (*state && (*state)->holder() == this) {
+            (*state)->detach();
+        }
+    }
+}
+
 DisplayObject& SimpleButton::shownState() const {
     switch (state_) {
         case ButtonState::Over:

@@ -17,6 +17,10 @@ class SimpleButton : public DisplayObject {
     // The states are built by the player from the records (see Player::instantiate).
     SimpleButton(Player& player, std::shared_ptr<const ButtonDef> def, DisplayObjectPtr upState,
                  DisplayObjectPtr overState, DisplayObjectPtr downState, DisplayObjectPtr hitTestState);
+    // A look still held elsewhere forgets the button.
+    ~SimpleButton() override;
+    SimpleButton(const SimpleButton&) = delete;
+    SimpleButton& operator=(const SimpleButton&) = delete;
 
     const ButtonDef& definition() const { return *def_; }
     ButtonState state() const { return state_; }

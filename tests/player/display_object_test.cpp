@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "player/errors.hpp"
+#include "player/simple_button.hpp"
 #include "test_movie.hpp"
 
 namespace player {
@@ -235,6 +236,34 @@ TEST_F(DisplayObjectTest, ParentAndStageFollowTheHolders) {
     EXPECT_EQ(child->parent(), nullptr);
     EXPECT_EQ(child->stage(), nullptr);
     EXPECT_EQ(sprite->removeChildAt(1), nullptr);
+}
+
+// A child can outlive what held it (the frame loop keeps the clips it is playing while
+// scripts run); it must not go on pointing at freed memory.
+TEST_F(DisplayObjectTest, AChildOutlivingItsHolderHasNoHolder) {
+    auto sprite = std::make_shared<Sprite>(player());
+    auto child = std::make_shared<Sprite>(player());
+    sprite->placeChild(1, child);
+    sprite.reset();
+    EXPECT_EQ(child->holder(), nullptr);
+    EXPECT_EQ(child->parent(), nullptr);
+
+    auto look = std::make_shared<Sprite>(player());
+    auto button = std::make_shared<SimpleButton>(player(), std::make_shared<ButtonDef>(), look, nullptr,
+                                                 nullptr, nullptr);
+    EXPECT_EQ(look->holder(), button.get());
+    button.reset();
+    EXPECT_EQ(look->holder(), nullptr);
+
+    // One that has moved on to another holder keeps it.
+    auto first = spriteOnStage(5);
+    auto second = spriteOnStage(6);
+    auto moved = std::make_shared<Sprite>(player());
+    first->placeChild(1, moved);
+    second->placeChild(1, moved);
+    player().stage().removeChildAt(5);
+    first.reset();
+    EXPECT_EQ(moved->holder(), second.get());
 }
 
 TEST_F(DisplayObjectTest, PlacingAChildReplacesWhatStoodAtItsDepth) {
