@@ -9,12 +9,14 @@
 // functions, so it is a program of its own.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -40,22 +42,34 @@ namespace {
 std::atomic<std::int64_t> liveBlocks{0};
 std::atomic<std::int64_t> liveBytes{0};
 
+// Each block carries the size asked for in front of it: what malloc hands out for a size
+// depends on what is free at the time, so only the sizes asked for add up the same in
+// every run.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
 void* allocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
+    if (size > std::numeric_limits<std::size_t>::max() - kHeader) {
+        throw std::bad_alloc();
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(kHeader + size));
     if (block == nullptr) {
         throw std::bad_alloc();
     }
+    std::memcpy(block, &size, sizeof size);
     liveBlocks.fetch_add(1, std::memory_order_relaxed);
-    liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
-    return block;
+    liveBytes.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    return block + kHeader;
 }
 
-void release(void* block) noexcept {
-    if (block == nullptr) {
+void release(void* user) noexcept {
+    if (user == nullptr) {
         return;
     }
+    unsigned char* block = static_cast<unsigned char*>(user) - kHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
     liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-    liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
+    liveBytes.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
     std::free(block);
 }
 
