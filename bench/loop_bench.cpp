@@ -131,45 +131,42 @@ void BM_GameScreenLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenLoop)->Unit(benchmark::kMicrosecond);
 
-// Up held and nothing else: the car speeds up without limit and crashes into the wall
-// ahead again and again, each crash throwing it back and playing the crash sound.
-void BM_GameScreenLoopIntoWalls(benchmark::State& state) {
+// Loops with the arrows left as `press` leaves them: a minute is watched first, and the
+// timing goes on only when the driving did what `expected` asks of it.
+template <typename Press>
+void timeLoopsWithArrowsHeld(benchmark::State& state, Press press, Expected expected) {
     const auto screen = bench::GameScreen::openOrSkip(state);
     if (!screen) {
         return;
     }
-    screen->player().pointerDown(0, bench::kUpArrow.x, bench::kUpArrow.y);
-    const auto drive = [&] {
+    press(*screen);
+    const auto play = [&] {
         screen->runLoop();
         return true;
     };
-    if (!reportDrive(state, watchDriving(*screen, loopsInAMinute(*screen), drive), {.crashes = true})) {
+    if (!reportDrive(state, watchDriving(*screen, loopsInAMinute(*screen), play), expected)) {
         return;
     }
     for (auto _ : state) {
         screen->runLoop();
     }
 }
+
+// Up held and nothing else: the car speeds up without limit and crashes into the wall
+// ahead again and again, each crash throwing it back and playing the crash sound.
+void BM_GameScreenLoopIntoWalls(benchmark::State& state) {
+    timeLoopsWithArrowsHeld(state,
+                            [](bench::GameScreen& screen) {
+                                screen.player().pointerDown(0, bench::kUpArrow.x, bench::kUpArrow.y);
+                            },
+                            {.crashes = true});
+}
 BENCHMARK(BM_GameScreenLoopIntoWalls)->Unit(benchmark::kMicrosecond);
 
 // Driving without crashes: speed 1 and Right held, so the car circles on the lane by
 // its start, over the finish line now and then, touching neither the dirt nor a wall.
 void BM_GameScreenLoopCircling(benchmark::State& state) {
-    const auto screen = bench::GameScreen::openOrSkip(state);
-    if (!screen) {
-        return;
-    }
-    bench::startCircling(*screen);
-    const auto circle = [&] {
-        screen->runLoop();
-        return true;
-    };
-    if (!reportDrive(state, watchDriving(*screen, loopsInAMinute(*screen), circle), {.turns = true})) {
-        return;
-    }
-    for (auto _ : state) {
-        screen->runLoop();
-    }
+    timeLoopsWithArrowsHeld(state, bench::startCircling, {.turns = true});
 }
 BENCHMARK(BM_GameScreenLoopCircling)->Unit(benchmark::kMicrosecond);
 
