@@ -66,11 +66,11 @@ fuzz_summary() {  # fuzz_summary LOG: "RUNS runs, cov: EDGES, peak MB MB" from a
 # reaches the repository and every run starts alike; what made one crash is left in
 # build-fuzz/findings/TARGET/.
 run_fuzzers() {
-  local spec name corpus dict pids=() names=() status=0
+  local fuzzer name corpus dict pids=() names=() status=0
   rm -rf build-fuzz/corpus build-fuzz/findings build-fuzz/logs
   mkdir -p build-fuzz/logs
-  for spec in content_fuzz:content:content movie_play_fuzz:content:content input_script_fuzz:input_script:input_script; do
-    IFS=: read -r name corpus dict <<<"$spec"
+  for fuzzer in content_fuzz:content:content movie_play_fuzz:content:content input_script_fuzz:input_script:input_script; do
+    IFS=: read -r name corpus dict <<<"$fuzzer"
     mkdir -p "build-fuzz/corpus/$name" "build-fuzz/findings/$name"
     cp fuzz/corpus/"$corpus"/* "build-fuzz/corpus/$name/"
     build-fuzz/fuzz/"$name" "build-fuzz/corpus/$name" -dict="fuzz/$dict.dict" -seed=1 \
