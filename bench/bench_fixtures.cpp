@@ -10,23 +10,6 @@
 
 namespace bench {
 
-namespace {
-
-// The outermost button holding what a touch at the point reaches, as a press there
-// would have it; null when the touch reaches no button.
-const player::DisplayObject* buttonAt(const player::Stage& stage, player::Point point) {
-    const player::DisplayObjectPtr reached = player::interactiveObjectAt(stage, point);
-    const player::DisplayObject* button = nullptr;
-    for (const player::DisplayObject* object = reached.get(); object != nullptr; object = object->holder()) {
-        if (object->kind() == player::DisplayKind::Button) {
-            button = object;
-        }
-    }
-    return button;
-}
-
-}  // namespace
-
 std::shared_ptr<const player::MovieDef> loadMovieOrSkip(benchmark::State& state) {
     auto loaded = app::loadGameMovie(std::nullopt);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
@@ -61,7 +44,7 @@ std::string GameScreen::playToGameScreen() {
     }
     const player::Rectangle box = play->getRect(&player_->stage());
     const player::Point middle{box.x + box.width / 2, box.y + box.height / 2};
-    if (buttonAt(player_->stage(), middle) != play) {
+    if (player::buttonAt(player_->stage(), middle) != play) {
         return "the middle of the play button does not reach it";
     }
     player_->pointerDown(0, middle.x, middle.y);
@@ -108,7 +91,7 @@ std::unique_ptr<GameScreen> GameScreen::openOrSkip(benchmark::State& state) {
         {kRightArrow, game.bDerecha.get()},
         {kLeftArrow, game.bIzquierda.get()}};
     for (const auto& [point, arrow] : arrows) {
-        if (arrow == nullptr || buttonAt(screen->player().stage(), point) != arrow) {
+        if (arrow == nullptr || player::buttonAt(screen->player().stage(), point) != arrow) {
             state.SkipWithError("a point of the arrow pad reaches no arrow of the game screen");
             return nullptr;
         }

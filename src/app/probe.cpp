@@ -35,15 +35,7 @@ void optionalBoolean(JsonWriter& json, const std::optional<bool>& value) {
 // The name of the button a touch at the stage point reaches; nothing when the touch
 // reaches no button or an unnamed one.
 std::optional<std::string> buttonNameAt(const player::Stage& stage, player::Point point) {
-    const player::DisplayObjectPtr reached = player::interactiveObjectAt(stage, point);
-    // A button inside another button's states is part of its look, so the touch goes
-    // to the outermost button that holds the object.
-    const player::DisplayObject* button = nullptr;
-    for (const player::DisplayObject* object = reached.get(); object != nullptr; object = object->holder()) {
-        if (object->kind() == player::DisplayKind::Button) {
-            button = object;
-        }
-    }
+    const player::DisplayObject* button = player::buttonAt(stage, point);
     if (button == nullptr || button->name().empty()) {
         return std::nullopt;
     }

@@ -136,6 +136,17 @@ DisplayObjectPtr interactiveObjectAt(const DisplayObject& root, Point stagePoint
     return reach.kind == Reach::Kind::Target ? reach.target : nullptr;
 }
 
+const DisplayObject* buttonAt(const DisplayObject& root, Point stagePoint) {
+    const DisplayObjectPtr reached = interactiveObjectAt(root, stagePoint);
+    const DisplayObject* button = nullptr;
+    for (const DisplayObject* object = reached.get(); object != nullptr; object = object->holder()) {
+        if (object->kind() == DisplayKind::Button) {
+            button = object;
+        }
+    }
+    return button;
+}
+
 void PointerInput::down(int finger, double x, double y) {
     if (fingersDown_.contains(finger)) {
         return;  // a finger cannot go down twice

@@ -42,4 +42,9 @@ class PointerInput {
 // area there. Null where nothing interactive is hit.
 DisplayObjectPtr interactiveObjectAt(const DisplayObject& root, Point stagePoint);
 
+// The button that a press at a stage point reaches: the outermost button holding the
+// object the press goes to, since a button inside another's states is part of its look.
+// Null where the press reaches no button.
+const DisplayObject* buttonAt(const DisplayObject& root, Point stagePoint);
+
 }  // namespace player
