@@ -19,10 +19,9 @@ std::shared_ptr<const player::MovieDef> loadMovieOrSkip(benchmark::State& state)
     return std::get<std::shared_ptr<const player::MovieDef>>(std::move(loaded));
 }
 
-GameScreen::GameScreen(std::shared_ptr<const player::MovieDef> movie)
-    : clock_(movie->frameRate), player_(app::makeGamePlayer(movie, clock_)) {
-    player_->start();
-    game_ = dynamic_cast<const torvenil_fla::MainTimeline*>(player_->root());
+GameScreen::GameScreen(std::shared_ptr<const player::MovieDef> movie) : played_(std::move(movie)) {
+    played_.playNextLoop();
+    game_ = dynamic_cast<const torvenil_fla::MainTimeline*>(played_.player().root());
 }
 
 std::string GameScreen::playToGameScreen() {
@@ -31,9 +30,9 @@ std::string GameScreen::playToGameScreen() {
     // would leave the preloader's listener behind, which sets the timeline playing on
     // past the game screen at the first loop.)
     constexpr int kTitleScreenFrame = app::kGameScreenFrame - 1;
-    const std::int64_t patience = 2 * static_cast<std::int64_t>(player_->root()->totalFrames());
-    while (player_->root()->currentFrame() != kTitleScreenFrame || player_->root()->isPlaying()) {
-        if (clock_.loop() == patience) {
+    const std::int64_t patience = 2 * static_cast<std::int64_t>(player().root()->totalFrames());
+    while (player().root()->currentFrame() != kTitleScreenFrame || player().root()->isPlaying()) {
+        if (played_.loop() == patience) {
             return "the intro never stopped on the title screen";
         }
         runLoop();
@@ -42,26 +41,25 @@ std::string GameScreen::playToGameScreen() {
     if (play == nullptr) {
         return "the title screen has no play button";
     }
-    const player::Rectangle box = play->getRect(&player_->stage());
+    const player::Rectangle box = play->getRect(&player().stage());
     const player::Point middle{box.x + box.width / 2, box.y + box.height / 2};
-    if (player::buttonAt(player_->stage(), middle) != play) {
+    if (player::buttonAt(player().stage(), middle) != play) {
         return "the middle of the play button does not reach it";
     }
-    player_->pointerDown(0, middle.x, middle.y);
-    player_->pointerUp(0, middle.x, middle.y);
-    if (player_->root()->currentFrame() != app::kGameScreenFrame) {
+    player().pointerDown(0, middle.x, middle.y);
+    player().pointerUp(0, middle.x, middle.y);
+    if (player().root()->currentFrame() != app::kGameScreenFrame) {
         return "the play button did not lead to the game screen";
     }
     return {};
 }
 
 bool GameScreen::onWinScreen() const {
-    return player_->root()->currentFrame() == app::kGameScreenFrame + 1;
+    return player().root()->currentFrame() == app::kGameScreenFrame + 1;
 }
 
 void GameScreen::runLoop() {
-    clock_.setLoop(clock_.loop() + 1);
-    player_->runLoop();
+    played_.playNextLoop();
 }
 
 std::unique_ptr<GameScreen> GameScreen::openOrSkip(benchmark::State& state) {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/virtual_clock_game.hpp"
 #include "game/main_timeline.hpp"
-#include "player/clock.hpp"
 #include "player/player.hpp"
 
 namespace bench {
@@ -29,8 +29,7 @@ constexpr player::Point kLeftArrow{150.0, 376.0};
 constexpr player::Point kRestartButton{272.0, 452.0};
 
 // A player on the game screen, reached as a player reaches it (through the intro and
-// the title screen's play button), its loops timed by a virtual clock that it owns (the
-// clock outlives the player, as the player needs). Stays where it was made.
+// the title screen's play button), its loops timed by a virtual clock.
 class GameScreen {
   public:
     // The game screen of the shipped movie; null after marking the benchmark skipped
@@ -43,10 +42,10 @@ class GameScreen {
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
 
-    player::Player& player() { return *player_; }
-    const player::Player& player() const { return *player_; }
+    player::Player& player() { return played_.player(); }
+    const player::Player& player() const { return played_.player(); }
     const torvenil_fla::MainTimeline& game() const { return *game_; }
-    std::int64_t loop() const { return clock_.loop(); }
+    std::int64_t loop() const { return played_.loop(); }
     bool onWinScreen() const;
 
     // The next loop of the frame loop, one frame period after the last.
@@ -57,8 +56,7 @@ class GameScreen {
     // What went wrong on the way; empty once on the game screen.
     std::string playToGameScreen();
 
-    player::VirtualClock clock_;
-    std::unique_ptr<player::Player> player_;
+    app::VirtualClockGame played_;
     const torvenil_fla::MainTimeline* game_;
 };
 

@@ -14,7 +14,7 @@
 #include "app/recording_sound_sink.hpp"
 #include "app/session.hpp"
 #include "app/trace_format.hpp"
-#include "player/clock.hpp"
+#include "app/virtual_clock_game.hpp"
 #include "render/stage_renderer.hpp"
 
 namespace app {
@@ -104,29 +104,24 @@ int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostre
         }
     }
 
-    player::VirtualClock clock(movie->frameRate);
-    const std::unique_ptr<player::Player> player = makeGamePlayer(movie, clock);
+    VirtualClockGame game(movie);
+    player::Player& player = game.player();
     RecordingSoundSink sounds;
-    player->setSoundSink(&sounds);
+    player.setSoundSink(&sounds);
     ShotTaker shots(*movie, command.shots, command.scale);
 
     bool allShotsWritten = true;
     auto touch = script.touches.cbegin();
     for (std::int64_t loop = 0; loop <= command.frames; ++loop) {
-        clock.setLoop(loop);
-        if (loop == 0) {
-            player->start();
-        } else {
-            player->runLoop();
-        }
-        allShotsWritten = shots.takeShotsOf(loop, player->stage(), errors) && allShotsWritten;
+        game.playNextLoop();
+        allShotsWritten = shots.takeShotsOf(loop, player.stage(), errors) && allShotsWritten;
         if (trace != nullptr) {
-            *trace << formatTraceLine(captureLoopState(*player, loop, sounds.takeStarted())) << '\n';
+            *trace << formatTraceLine(captureLoopState(player, loop, sounds.takeStarted())) << '\n';
         } else {
             sounds.takeStarted();
         }
         for (; touch != script.touches.cend() && touch->loop == loop; ++touch) {
-            deliverPointer(*player, touch->action, touch->finger, touch->x, touch->y);
+            deliverPointer(player, touch->action, touch->finger, touch->x, touch->y);
         }
     }
 

@@ -30,7 +30,7 @@
 #include "app/loop_state.hpp"
 #include "app/pointer_action.hpp"
 #include "app/session.hpp"
-#include "player/clock.hpp"
+#include "app/virtual_clock_game.hpp"
 #include "player/display_tree.hpp"
 #include "player/event.hpp"
 #include "player/player.hpp"
@@ -122,33 +122,16 @@ std::shared_ptr<const player::MovieDef> gameMovie() {
     return std::get<std::shared_ptr<const player::MovieDef>>(std::move(loaded));
 }
 
-// Loop 0 is start-up, loop k one pass of the frame loop at its time; touches come between.
-class Game {
+// The shipped movie with loop 0 played; touches come between loops.
+class Game : public app::VirtualClockGame {
   public:
-    Game() : movie_(gameMovie()), clock_(movie_->frameRate), player_(app::makeGamePlayer(movie_, clock_)) {
-        clock_.setLoop(0);
-        player_->start();
-    }
-
-    std::int64_t loop() const { return loop_; }
-    player::Player& player() { return *player_; }
-
-    void runLoop() {
-        clock_.setLoop(++loop_);
-        player_->runLoop();
-    }
+    Game() : VirtualClockGame(gameMovie()) { playNextLoop(); }
 
     void touch(app::PointerAction action, int finger, double x, double y) {
-        app::deliverPointer(*player_, action, finger, x, y);
+        app::deliverPointer(player(), action, finger, x, y);
     }
 
-    int mainFrame() const { return player_->root()->currentFrame(); }
-
-  private:
-    std::shared_ptr<const player::MovieDef> movie_;
-    player::VirtualClock clock_;
-    std::unique_ptr<player::Player> player_;
-    std::int64_t loop_ = 0;
+    int mainFrame() const { return player().root()->currentFrame(); }
 };
 
 // What the player holds on its display list.
@@ -218,7 +201,7 @@ TEST(Soak, AHundredGamesWonAndRestartedHoldNoMoreThanTheFirstOnes) {
     const std::int64_t giveUp = 600 * kGames;
     while (static_cast<int>(wins.size()) < kGames && game.loop() < giveUp) {
         const int before = game.mainFrame();
-        game.runLoop();
+        game.playNextLoop();
         if (before == 301 && game.mainFrame() == 302) {
             const std::int64_t win = game.loop();
             if (!recordedWin) {
@@ -381,7 +364,7 @@ TEST(Soak, AHundredThousandLoopsOfRandomTouchesKeepEveryFieldLegal) {
     std::int64_t crashes = 0;
     int previousFrame = game.mainFrame();
     for (std::int64_t loop = 1; loop <= kLoops; ++loop) {
-        game.runLoop();
+        game.playNextLoop();
         const int frame = game.mainFrame();
         if (frame == 301 && previousFrame != 301) {
             ++setUps;
