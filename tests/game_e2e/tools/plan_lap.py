@@ -129,10 +129,16 @@ def decide(car, lane, speed, lookahead=25.0, tolerance=4.5):
     return "N"
 
 
-def plan(binary, speed, pause_at=None, pause=0, chunk=4, last_loop=2000):
+def plan(binary, speed, pause_at=None, pause=0, chunk=4, last_loop=2000, min_press=1, min_gap=0,
+         lookahead=25.0, tolerance=4.5):
+    """The lap's (loop, command) pairs, the trace and the loop of the win (None without one).
+
+    A press lasts at least `min_press` loops; with `min_gap` above 0 a finger rests that
+    many loops between two presses and lifts before it moves to another arrow, as a thumb
+    does."""
     commands, lane, loop = [], Lane(), 301
     trace = play(binary, commands, loop)
-    held = "N"
+    held, age = "N", min_gap
     while loop < last_loop:
         if pause_at is not None and loop >= pause_at:
             # Stop on the straight: Down until -1, one frame of Up, rest, Up to speed again.
@@ -141,16 +147,20 @@ def plan(binary, speed, pause_at=None, pause=0, chunk=4, last_loop=2000):
                          (start + 4 + pause + int(speed), "N")]
             loop = start + 4 + pause + int(speed)
             lane.segment = BOTTOM_STRAIGHT
-            pause_at, held = None, "N"
+            pause_at, held, age = None, "N", min_gap
             trace = play(binary, commands, loop)
             continue
         car = Car(trace[loop])
         for step in range(chunk):
-            command = decide(car, lane, speed)
-            if command != held:
+            wanted = decide(car, lane, speed, lookahead, tolerance)
+            keep = (held != "N" and age < min_press) or (held == "N" and age < min_gap)
+            if not keep and wanted != held:
+                lifts_first = min_gap > 0 and held != "N" and wanted != "N"
+                command = "N" if lifts_first else wanted
                 commands.append((loop + step, command))
-                held = command
-            car.run(command)
+                held, age = command, 0
+            car.run(held)
+            age += 1
         loop += chunk
         trace = play(binary, commands, loop)
         won = next((record["loop"] for record in trace if record["main_frame"] == 302), None)

@@ -11,7 +11,7 @@ it landed, and wobbles inside the button while a press lasts. Each point is chec
 
     record_person_games.py --binary build/src/app/tambelorina > ../scripts/person_two_games.txt
 
-The lap is planned like plan_lap.py's: a few loops at a time with a small model of the
+The lap is planned by plan_lap.py: a few loops at a time with a small model of the
 car, corrected from the real program's trace. The second lap repeats the first one's
 presses from its own set-up, since a game plays the same from whichever loop it starts.
 Exits 1 when the lap does not win.
@@ -23,41 +23,11 @@ import random
 import subprocess
 import sys
 
-from plan_lap import BUTTONS, Car, Lane, decide, play
+from plan_lap import BUTTONS, plan
 
 PLAY_BUTTON = (109, 364)
 RESTART_BUTTON = (272, 452)
 NAMES = {"U": "bArriba", "D": "bAbajo", "R": "bDerecha", "L": "bIzquierda"}
-
-
-def plan(binary, speed, min_press, min_gap, lookahead, tolerance, chunk=4, last_loop=2500):
-    """(loop, command) pairs counted from the game's set-up. plan_lap.play sets the game up
-    after loop 300; the pairs are moved to count from there."""
-    setup_loop = 300
-    commands, lane = [], Lane()
-    held, age, loop = "N", min_gap, setup_loop + 1
-    trace = play(binary, commands, loop)
-    while loop < last_loop:
-        car = Car(trace[loop])
-        for step in range(chunk):
-            wanted = decide(car, lane, speed, lookahead, tolerance)
-            keep = (held != "N" and age < min_press) or (held == "N" and age < min_gap)
-            if not keep and wanted != held:
-                # A thumb moving from one arrow to another lifts first and rests.
-                command = "N" if held != "N" and wanted != "N" else wanted
-                commands.append((loop + step, command))
-                held, age = command, 0
-            car.run(held)
-            age += 1
-        loop += chunk
-        trace = play(binary, commands, loop)
-        won = next((r["loop"] for r in trace if r["main_frame"] == 302), None)
-        if won is not None:
-            commands = [(loop - setup_loop, command) for loop, command in commands if loop < won]
-            if commands and commands[-1][1] != "N":
-                commands.append((won - setup_loop, "N"))
-            return commands, trace, won
-    return commands, trace, None
 
 
 class Hand:
@@ -117,8 +87,9 @@ def main():
     parser.add_argument("--seed", type=int, default=2026)
     options = parser.parse_args()
 
-    commands, trace, won = plan(options.binary, options.speed, options.min_press, options.min_gap,
-                                options.lookahead, options.tolerance)
+    commands, trace, won = plan(options.binary, options.speed, min_press=options.min_press,
+                                min_gap=options.min_gap, lookahead=options.lookahead,
+                                tolerance=options.tolerance, last_loop=2500)
     if won is None:
         print("no win within 2500 loops", file=sys.stderr)
         return 1
@@ -128,6 +99,8 @@ def main():
           % (301 + progress.index(1) - 300, 301 + progress.index(2) - 300, won - 300, trace[won - 1]["contador"],
              crashes), file=sys.stderr)
 
+    # From here on the presses count from the game's set-up, which plan() makes after loop 300.
+    commands = [(loop - 300, command) for loop, command in commands]
     hand = Hand(options.seed)
     lap_length = won - 300  # the win comes this many loops after the set-up
     first_setup = 300 + options.title_wait
