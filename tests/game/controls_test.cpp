@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 
 #include "player/stage.hpp"
 #include "test_movie.hpp"
@@ -143,6 +144,40 @@ TEST_F(ControlsTest, AReleaseOverAnyArrowClearsTheCommand) {
     release(kLeftArrow);
     EXPECT_EQ(game().evento, 0);
 }
+
+struct LiftCase {
+    player::Point pressAt;  // off the arrows
+    player::Point liftAt;   // over an arrow
+};
+
+void PrintTo(const LiftCase& c, std::ostream* os) {
+    *os << "press at (" << c.pressAt.x << ", " << c.pressAt.y << "), lift at (" << c.liftAt.x << ", "
+        << c.liftAt.y << ")";
+}
+
+class LiftOverAnArrowTest : public GameFixture, public ::testing::WithParamInterface<LiftCase> {};
+
+// The arrow under the finger gets the lift whatever the finger pressed first.
+TEST_P(LiftOverAnArrowTest, ClearsTheCommandOfAnEarlierPress) {
+    startGame();
+    press(kUpArrow);
+    release(kOpenTrack);  // slid off the arrow: Up stays in force
+    runLoops(2);
+    press(GetParam().pressAt);
+    EXPECT_EQ(game().evento, 38);
+    release(GetParam().liftAt);
+    EXPECT_EQ(game().evento, 0);
+    runLoops(2);
+    EXPECT_EQ(game().velocidad, 2);
+}
+
+constexpr player::Point kOnNothing{300, 470};  // below the track, beside the arrows
+
+INSTANTIATE_TEST_SUITE_P(Presses, LiftOverAnArrowTest,
+                         ::testing::Values(LiftCase{kOpenTrack, kUpArrow},  // pressed the asphalt clip
+                                           LiftCase{kOpenTrack, kLeftArrow},
+                                           LiftCase{kOnNothing, kDownArrow},  // pressed nothing at all
+                                           LiftCase{kOnNothing, kRightArrow}));
 
 TEST_F(ControlsTest, OnlyTheFirstFingerActs) {
     startGame();

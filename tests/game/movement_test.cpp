@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,67 @@ TEST_P(FinishLineTest, BothCheckpointsAndACountBelowThirtyWin) {
 INSTANTIATE_TEST_SUITE_P(Counts, FinishLineTest,
                          ::testing::Values(FinishCase{0, true}, FinishCase{29, true}, FinishCase{30, false},
                                            FinishCase{31, false}));
+
+// Frames whose step ends in a wall: the rules after the wall see the point the car is
+// thrown back to, never the point inside the wall.
+class WallOnAreasTest : public GameFixture {
+  protected:
+    WallOnAreasTest() : GameFixture(TestMovieOptions{.wallPiecesOnAreas = true}) {}
+};
+
+struct WallFirstCase {
+    const char* what;
+    player::Point start;
+    int rotation;
+    double speed;
+    double progressBefore;
+    double progressAfter;
+    bool wins;
+};
+
+void PrintTo(const WallFirstCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class WallFirstTest : public WallOnAreasTest, public ::testing::WithParamInterface<WallFirstCase> {};
+
+TEST_P(WallFirstTest, CheckpointsAndTheLineSeeTheThrownBackPoint) {
+    const WallFirstCase& c = GetParam();
+    startGame();
+    placeCar(c.start, c.rotation);
+    game().velocidad = c.speed;
+    game().controlpaso = c.progressBefore;
+    runLoops(1);
+    EXPECT_EQ(takeSounds(), Sounds{"crash_sound"});
+    EXPECT_EQ(root().currentFrame(), c.wins ? 302 : 301);
+    EXPECT_EQ(game().controlpaso, c.progressAfter);
+    EXPECT_EQ(game().velocidad, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, WallFirstTest,
+    ::testing::Values(
+        // Up from (10, 112) by 8: into the wall on control1 at y 104, thrown back to y 120.
+        WallFirstCase{"in the wall on control1, thrown off it", {10, 112}, 180, 8, 0, 0, false},
+        // Down from (40, 109) by 6: into the wall below control1 at y 115, thrown back onto it at y 103.
+        WallFirstCase{"in the wall below control1, thrown onto it", {40, 109}, 0, 6, 0, 1, false},
+        // Up from (110, 412) by 8: into the wall on the line at y 404, thrown back to y 420.
+        WallFirstCase{
+            "in the wall on the line with both checkpoints, thrown off it", {110, 412}, 180, 8, 2, 2, false},
+        WallFirstCase{
+            "in the wall on the line with checkpoint 1, thrown off it", {110, 412}, 180, 8, 1, 1, false},
+        // Down from (125, 409) by 6: into the wall below the line at y 415, thrown back onto it at y 403.
+        WallFirstCase{"in the wall below the line, thrown onto it", {125, 409}, 0, 6, 2, 2, true}));
+
+TEST_F(WallOnAreasTest, TheThrowBackUsesTheSpeedBeforeTheDirtLimit) {
+    startGame();
+    placeCar({310, 125});
+    game().velocidad = 20;  // up to y 105, into the wall over the dirt
+    runLoops(1);
+    // Thrown back 40 px at the full speed, less the cut of the writes to twips.
+    EXPECT_NEAR(game().coche->y(), 145, 2 * kTwip);
+    EXPECT_EQ(game().velocidad, 0);
+}
 
 TEST_F(MovementTest, AFullLapFromTheStartWins) {
     startGame();

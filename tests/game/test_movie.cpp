@@ -91,7 +91,17 @@ std::shared_ptr<const player::MovieDef> makeTestMovie(const TestMovieOptions& op
         loader.frames[0].tags.emplace_back(place(1, kDotShape));
         characters[kLoaderGraphic] = loader;
     }
-    characters[kWallShape] = rectangle(0, 0, 320, 40, {0, 0, 0, 255});
+    {
+        const Rgba black{0, 0, 0, 255};
+        player::ShapeDef wall = rectangle(0, 0, 320, 40, black);
+        if (options.wallPiecesOnAreas) {
+            for (const Box& piece : kWallPieces) {
+                wall.paths.push_back(
+                    rectangle(piece.left, piece.top, piece.right, piece.bottom, black).paths[0]);
+            }
+        }
+        characters[kWallShape] = wall;
+    }
     characters[kWallClip] = clipOfOneShape(kWallShape);
     characters[kDirtShape] = rectangle(220, 100, 320, 300, {140, 90, 40, 255});
     characters[kDirtClip] = clipOfOneShape(kDirtShape);

@@ -13,6 +13,9 @@
 //                        off the rectangle's centre
 //   arrows               40 × 30 at y 450: left x 0, up x 40, down x 80, right x 120
 //   play / restart       40 × 30 at (140, 220)
+//
+// With `wallPiecesOnAreas`, five more wall pieces overlap the other areas, so that one
+// frame can both hit a wall and land on an area (see kWallPieces).
 
 #include <gtest/gtest.h>
 
@@ -28,8 +31,18 @@
 namespace game_test {
 
 struct TestMovieOptions {
-    bool placeDownArrow = true;  // false: frame 301 places no `bAbajo`
+    bool placeDownArrow = true;      // false: frame 301 places no `bAbajo`
+    bool wallPiecesOnAreas = false;  // true: the wall also holds kWallPieces
 };
+
+struct Box {
+    double left, top, right, bottom;
+};
+
+// Wall pieces that only `wallPiecesOnAreas` adds: over the left end of `control1`, just
+// below `control1`, over the left end of `meta`, just below `meta`, and over the dirt.
+inline constexpr Box kWallPieces[] = {
+    {0, 95, 20, 105}, {30, 112, 50, 118}, {100, 395, 115, 405}, {120, 412, 135, 418}, {300, 100, 320, 110}};
 
 std::shared_ptr<const player::MovieDef> makeTestMovie(const TestMovieOptions& options = {});
 
