@@ -36,6 +36,16 @@ const std::vector<Expected> kPoints = {
     {"right-hand straight", {261.0, 200.0}, false, false, false, false, false, nullptr},
     {"top straight", {180.0, 55.0}, false, false, false, false, false, nullptr},
     {"left side", {50.0, 200.0}, false, false, false, false, false, nullptr},
+    // The right-hand straight keeps its width up to the top: lane across 46.5 px at y 130
+    // and 48.8 px at y 160.
+    {"right straight y 130, inner side", {238.0, 130.0}, false, false, false, false, false, nullptr},
+    {"right straight y 130, outer side", {284.5, 130.0}, false, false, false, false, false, nullptr},
+    {"right straight y 160, inner side", {236.5, 160.0}, false, false, false, false, false, nullptr},
+    {"right straight y 160, outer side", {285.3, 160.0}, false, false, false, false, false, nullptr},
+    // The lane's inner top-left corner comes within 4.5 px of (103, 100), just beside the
+    // wall piece at the cone's foot.
+    {"lane at the inner top-left corner", {98.5, 100.0}, false, false, false, false, false, nullptr},
+    {"wall piece at the inner corner", {108.0, 92.0}, true, true, false, false, false, nullptr},
     {"diagonal", {160.0, 295.55}, false, false, false, false, false, nullptr},
     {"bottom straight", {150.0, 445.0}, false, false, false, false, false, nullptr},
     // The grass strip right of the right-hand straight, 3.6 px wide at the start height.

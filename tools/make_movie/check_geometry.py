@@ -415,6 +415,29 @@ def check_grass(report, stage):
         point = (x, 295.55)
         report.check(group, f"strip beside the right straight {fmt(point)}", "tierra, not colision",
                      ", ".join(sorted(stage.areas(point))) or "none", stage.areas(point) == {"tierra"})
+    for y, least in ((130.0, 45.0), (160.0, 48.0), (200.0, 48.0), (232.0, 48.0), (265.0, 48.0)):
+        edges = stage.edges_along("tierra", y, 200.0, 300.0, 0.25, vertical=False)
+        width = edges[-1] - edges[-2] if len(edges) >= 2 else 0.0
+        report.check(group, f"right straight y {y}: width", f">= {least:.0f} px", f"{width:.2f} px", width >= least)
+    corner = (103.0, 100.0)
+    reach = lane_distance(stage, corner, 8.0)
+    report.check(group, f"left side: the lane's inner corner near {fmt(corner)}", "<= 6 px",
+                 "farther than 8 px" if reach is None else f"{reach:.2f} px", reach is not None and reach <= 6.0)
+
+
+def lane_distance(stage, centre, radius, step=0.1):
+    """How far the nearest point off the grass lies from `centre`, looked for
+    within `radius` on a grid of `step`; None when there is none that near."""
+    count = int(radius / step)
+    offsets = sorted(((i * step, j * step) for i in range(-count, count + 1) for j in range(-count, count + 1)),
+                     key=lambda offset: math.hypot(*offset))
+    for dx, dy in offsets:
+        distance = math.hypot(dx, dy)
+        if distance > radius:
+            break
+        if not stage.on("tierra", (centre[0] + dx, centre[1] + dy)):
+            return distance
+    return None
 
 
 def check_strips(report, stage):
@@ -440,6 +463,19 @@ def check_strips(report, stage):
     ahead = track.CAR_START[1] - changes[-1]
     report.check(group, "lower edge ahead of the start", "20.92", f"{ahead:.2f}", abs(ahead - 20.92) < 0.01)
     meta_shapes = stage.movie.play(stage.movie.characters[stage.named["meta"]["character"]], 1)
+    # Each strip: its first contour is the child's whole rectangle.
+    meta_matrix = stage.named["meta"]["matrix"]
+    for depth, what, left_end in ((5, "upper bar", 234.5), (1, "band", 233.7), (3, "lower bar", 237.5)):
+        entry = meta_shapes[depth]
+        rectangle = stage.movie.outlines(entry["character"], compose(meta_matrix, entry["matrix"]))[0]
+        (x0, y0), (x1, y1) = rectangle[0], rectangle[1]
+        fall = math.degrees(math.atan2(y1 - y0, x1 - x0))
+        length = math.hypot(x1 - x0, y1 - y0)
+        report.check(group, f"{what}: long edges fall by", "4.26 +- 0.04 deg", f"{fall:.3f} deg",
+                     abs(fall - 4.26) <= 0.04)
+        report.check(group, f"{what}: length", "88.50", f"{length:.2f}", abs(length - 88.5) < 0.01)
+        left = box_of([rectangle])[0]
+        report.check(group, f"{what}: left end", f"about {left_end}", f"{left:.2f}", abs(left - left_end) < 0.1)
     report.check(group, "children (depth: name)", "1, 3: lien, 5",
                  ", ".join(f"{d}: {e['name']}" if e["name"] else str(d) for d, e in sorted(meta_shapes.items())),
                  sorted(meta_shapes) == [1, 3, 5] and meta_shapes[3]["name"] == "lien")

@@ -260,16 +260,18 @@ def track_characters():
     walls_offset = (-track.WALLS_AT[0], -track.WALLS_AT[1])
     grass_offset = (-track.GRASS_AT[0], -track.GRASS_AT[1])
     pieces = [contour for _, contour in track.wall_pieces()]
-    strips, _ = track.finish_strips()
-    upper, band, lower = strips
     band_size, bar_size = (84.5, 18.0), (84.55, 9.0)
+    finish = track.finish_children(band_size, bar_size)
+    band_x, band_y = finish["band_start"]
+    bar_x, bar_y = finish["bar_start"]
     squares = []
     rows, columns = 3, 14
     cell_w, cell_h = band_size[0] / columns, band_size[1] / rows
     for row in range(rows):
         for column in range(columns):
             if (row + column) % 2 == 0:
-                squares.append(rectangle(column * cell_w, row * cell_h, (column + 1) * cell_w, (row + 1) * cell_h))
+                squares.append(rectangle(band_x + column * cell_w, band_y + row * cell_h,
+                                         band_x + (column + 1) * cell_w, band_y + (row + 1) * cell_h))
     bar_w, bar_h = bar_size
     smooth_lap = flatten(smooth_closed(track.LAP[:-1]), 8)
     return [
@@ -280,15 +282,17 @@ def track_characters():
         holder(ASPHALT, "asphalt_clip", ASPHALT_SHAPE),
         shape(GRASS_SHAPE, "grass", [path(moved(track.grass_contours(), grass_offset), "#7C8D3D")]),
         holder(GRASS, "grass_clip", GRASS_SHAPE),
-        shape(FINISH_BAND, "finish_band", [path([rectangle(0, 0, *band_size)], "#FFFFFF"),
-                                           path(squares, "#111111")]),
-        shape(FINISH_BAR, "finish_bar", [path([rectangle(0, 0, bar_w, bar_h)], "#FFFFFF"),
-                                         path([rectangle(0, 0, bar_w, bar_h),
-                                               rectangle(1, 1, bar_w - 1, bar_h - 1)], "#000000")]),
+        shape(FINISH_BAND, "finish_band", [
+            path([rectangle(band_x, band_y, band_x + band_size[0], band_y + band_size[1])], "#FFFFFF"),
+            path(squares, "#111111")]),
+        shape(FINISH_BAR, "finish_bar", [
+            path([rectangle(bar_x, bar_y, bar_x + bar_w, bar_y + bar_h)], "#FFFFFF"),
+            path([rectangle(bar_x, bar_y, bar_x + bar_w, bar_y + bar_h),
+                  rectangle(bar_x + 1, bar_y + 1, bar_x + bar_w - 1, bar_y + bar_h - 1)], "#000000")]),
         clip(FINISH_LINE, "finish_line", 1, {1: [
-            place(FINISH_BAND, 1, transform=track.finish_child_matrix(band, *band_size)),
-            place(FINISH_BAR, 3, name="lien", transform=track.finish_child_matrix(lower, *bar_size)),
-            place(FINISH_BAR, 5, transform=track.finish_child_matrix(upper, *bar_size)),
+            place(FINISH_BAND, 1, transform=finish["band"]),
+            place(FINISH_BAR, 3, name="lien", transform=finish["lower"]),
+            place(FINISH_BAR, 5, transform=finish["upper"]),
         ]}),
         shape(CHECKPOINT_SHAPE, "checkpoint_strip", [path([rectangle(0, 0, 120, 7)], "#00000003")]),
         holder(CHECKPOINT, "checkpoint", CHECKPOINT_SHAPE),

@@ -147,20 +147,26 @@ def inner_edge():
     """The lane's inner edge (the left-hand side when driving a lap): the island
     of grass that the lane goes round."""
     bottom_right = on_line(*BOTTOM_UPPER, x=235.4)
-    right_low = on_line(*RIGHT_INNER, y=212.0)
+    # The bulge round cluster 7 slopes back to the straight by y 130, so that the
+    # straight keeps its width up to the top.
+    right_low = on_line(*RIGHT_INNER, y=130.0)
     left_low = on_line(*LEFT_INNER, y=212.0)
     diagonal_high = on_line(*DIAGONAL_INNER, y=236.0)
     apex = on_line(*DIAGONAL_INNER, y=300.0)
     back_bend = on_line(apex, BACK_INNER[0], y=341.0)
     back_knee = (78.0, 360.0)
     wedge_tip = on_line(back_knee, BACK_INNER[1], y=406.0)
-    top_left = on_line(*LEFT_INNER, y=77.3)
+    # The inner top-left corner: the edge runs down just left of cluster 6's
+    # lowest piece, so that the lane comes within a few pixels of (103, 100), then
+    # bends back to the left side.
+    corner_top = (97.5, 77.3)
+    corner_low = (99.3, 102.5)
     vertices = [
         (*bottom_right, 4.0),
         (*RIGHT_INNER[0], 0), (*RIGHT_INNER[1], 0),
-        (*right_low, 12.0), (251.0, 118.0, 12.0), (251.0, 78.6, 6.0),
+        (*right_low, 10.0), (251.0, 100.0, 6.0), (251.0, 78.6, 6.0),
         (*TOP_LOWER[0], 0), (*TOP_LOWER[1], 0),
-        (136.6, 77.3, 2.0), (*top_left, 22.0),
+        (136.6, 77.3, 2.0), (*corner_top, 12.0), (*corner_low, 5.0),
         (*LEFT_INNER[0], 0), (*LEFT_INNER[1], 0),
         (*left_low, 10.0), (*diagonal_high, 10.0),
         (*DIAGONAL_INNER[0], 0), (*DIAGONAL_INNER[1], 0),
@@ -188,41 +194,27 @@ def grass_contours():
 FINISH_COLUMN_X = 260.95
 FINISH_SPANS = [(255.13, 257.90), (258.35, 270.79), (271.87, 274.63)]  # at x = FINISH_COLUMN_X
 FINISH_BOX = (233.72, 253.16, 325.76, 279.47)
+FINISH_LENGTH = 88.5  # of each strip's long edges
 
 
 def finish_strips():
     """The stage parallelograms of the three strips, as (top-left, long edge,
     short edge) where the short edge runs from the top-left corner to the
-    bottom-left one. All three share their left and right ends, their long edges
-    are parallel, and together they fill the finish box exactly."""
+    bottom-left one.
+
+    Each strip is FINISH_LENGTH long with upright ends and starts where it needs
+    to: the upper bar's top-left corner is the box's top, the band's left end the
+    box's left, and the lower bar's bottom-right corner the box's bottom-right.
+    The lower bar's edge through the column and that corner sets the fall of all
+    the long edges, which are parallel."""
     left, top, right, bottom = FINISH_BOX
-    top_span, bottom_span = FINISH_SPANS[0][0], FINISH_SPANS[-1][1]
-    thickness = bottom_span - top_span  # of the stack, measured straight down
-
-    def residual(slope):
-        corner_x = FINISH_COLUMN_X - (top_span - top) / slope
-        run = right - corner_x
-        drop = (bottom - top) - slope * run
-        lean = (left - corner_x) / drop
-        return drop * (1 - slope * lean) - thickness, corner_x, run, drop, lean
-
-    low, high = 0.05, 0.1
-    for _ in range(200):
-        middle = (low + high) / 2
-        if residual(middle)[0] > 0:
-            low = middle
-        else:
-            high = middle
-    slope = (low + high) / 2
-    _, corner_x, run, _, lean = residual(slope)
-    top_intercept = top_span - slope * FINISH_COLUMN_X
+    slope = (bottom - FINISH_SPANS[2][1]) / (right - FINISH_COLUMN_X)
+    run = FINISH_LENGTH * math.cos(math.atan(slope))
+    lefts = [FINISH_COLUMN_X - (FINISH_SPANS[0][0] - top) / slope, left, right - run]
     strips = []
-    for upper, lower in FINISH_SPANS:
-        offset = (upper - top_span) / (1 - slope * lean)
-        depth = (lower - upper) / (1 - slope * lean)
-        corner = (corner_x + lean * offset, top + offset)
-        assert abs(corner[1] - (slope * corner[0] + top_intercept + (upper - top_span))) < 1e-9
-        strips.append((corner, (run, slope * run), (lean * depth, depth)))
+    for (upper, lower), x in zip(FINISH_SPANS, lefts):
+        corner = (x, upper - slope * (FINISH_COLUMN_X - x))
+        strips.append((corner, (run, slope * run), (0.0, lower - upper)))
     return strips, slope
 
 
@@ -247,6 +239,65 @@ def finish_child_matrix(strip, width, height):
     on_stage = (long_edge[0] / width, long_edge[1] / width, short_edge[0] / height, short_edge[1] / height,
                 corner[0], corner[1])
     return compose(invert(FINISH_MATRIX), on_stage)
+
+
+def whole_twips(value):
+    """The nearest whole number of twips, written a hair away from zero so that
+    the player's cut toward zero keeps that number."""
+    twips = round(value * 20)
+    return twips / 20 + (math.copysign(0.0001, twips) if twips else 0.0)
+
+
+def finish_children(band_size, bar_size):
+    """The matrices of the band, the lower bar and the upper bar inside the
+    finish line clip, and where the band's and the bar's rectangles start in
+    their own coordinates.
+
+    The player keeps a child's translation in whole twips. Each picture's
+    rectangle therefore starts a fraction of a pixel off its origin, so that the
+    strip still lands exactly: the band's for the band, the bar's for the lower
+    bar, whose lower edge is the one the car meets first. The upper bar, the
+    bar's second copy, takes the whole twips that move it least across its
+    length."""
+    strips, _ = finish_strips()
+    upper, band, lower = strips
+
+    def placed(strip, size, start=(0.0, 0.0)):
+        a, b, c, d, tx, ty = finish_child_matrix(strip, *size)
+        # The rectangle from `start` lands on the strip when the translation
+        # is the ideal one less the linear part of `start`.
+        tx, ty = tx - (a * start[0] + c * start[1]), ty - (b * start[0] + d * start[1])
+        return (a, b, c, d, whole_twips(tx), whole_twips(ty)), (tx, ty)
+
+    def placed_across(strip, size, start):
+        """As placed, but of the whole twips around the ideal translation the
+        one that moves the strip least across its length: along it, a shift of a
+        twip only moves its ends."""
+        (a, b, c, d, _, _), (tx, ty) = placed(strip, size, start)
+        fa, fb, fc, fd, _, _ = FINISH_MATRIX
+        slope = strip[1][1] / strip[1][0]
+
+        def across(twips_x, twips_y):
+            dx, dy = twips_x / 20 - tx, twips_y / 20 - ty
+            return abs((fb * dx + fd * dy) - slope * (fa * dx + fc * dy))
+
+        x, y = min(((round(tx * 20) + i, round(ty * 20) + j) for i in range(-2, 3) for j in range(-2, 3)),
+                   key=lambda twips: across(*twips))
+        return (a, b, c, d, whole_twips(x / 20), whole_twips(y / 20))
+
+    def start_for(matrix, wanted):
+        a, b, c, d, tx, ty = matrix
+        dx, dy = wanted[0] - tx, wanted[1] - ty
+        det = a * d - b * c
+        return ((d * dx - c * dy) / det, (a * dy - b * dx) / det)
+
+    band_matrix, band_wanted = placed(band, band_size)
+    band_start = start_for(band_matrix, band_wanted)
+    lower_matrix, lower_wanted = placed(lower, bar_size)
+    bar_start = start_for(lower_matrix, lower_wanted)
+    upper_matrix = placed_across(upper, bar_size, bar_start)
+    return {"band": band_matrix, "lower": lower_matrix, "upper": upper_matrix, "band_start": band_start,
+            "bar_start": bar_start}
 
 
 # ---------------------------------------------------------------------------
