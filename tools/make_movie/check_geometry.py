@@ -529,6 +529,9 @@ def check_buttons(report, stage):
                 box_of(movie.outlines(win["character"], win["matrix"], "hit")))
 
 
+TREE_DEPTH_BESIDE_MESSAGE = 131
+
+
 def check_decor(report, stage):
     group = "decor"
     shown = stage.movie.play(stage.movie.main, 301)
@@ -549,6 +552,13 @@ def check_decor(report, stage):
                 misplaced.append(first_depth + 2 * index)
         report.check(group, f"{what}s: pictures of {size[0]:.2f} x {size[1]:.2f} at their top-left corners",
                      f"{len(corners)} placed", f"{len(corners) - len(misplaced)} placed", not misplaced)
+    # The tree just right of the clock's time-out message: its picture leaves the
+    # ends of the message's two lines clear (the red box reaches x 222.65).
+    tree = shown[TREE_DEPTH_BESIDE_MESSAGE]
+    covered = [(x, y) for x in (202.0, 206.0, 210.0, 214.0, 217.5) for y in (208.0, 212.0, 216.0, 220.0, 224.0, 228.0)
+               if stage.movie.hit(tree["character"], tree["matrix"], (x, y), "up")]
+    report.check(group, "tree at (201.45, 207.25): over the message's line ends", "nothing",
+                 ", ".join(fmt(point) for point in covered[:3]) or "nothing", not covered)
 
 
 # ---------------------------------------------------------------------------

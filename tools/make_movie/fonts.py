@@ -136,6 +136,21 @@ def balloon_extra_bold_glyphs(metrics):
     return "".join(glyphs)
 
 
+def spaced_runs(metrics, font, size, hue, x, baseline, text, tracking):
+    """One run a glyph, each placed at the stand-in face's advance plus
+    `tracking` pixels after the one before: the text keeps its first glyph's
+    place and its font, size and colour, and spreads (tracking above 0) or
+    closes up (below 0) to the width that its picture needs. Spaces take their
+    room and get no run."""
+    runs = []
+    for character in text:
+        if character != " ":
+            runs.append({"font": font, "size": size, "color": hue, "x": round(x, 2), "baseline": baseline,
+                         "text": character})
+        x += metrics.width(character, size) + tracking
+    return runs
+
+
 class FontSet:
     """The three fonts as the movie file lists them, with their measures."""
 

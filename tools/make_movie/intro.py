@@ -18,6 +18,8 @@ Depths used on the main timeline: 1 (loader, then the intro's background),
 
 import math
 
+import fonts
+
 # ---------------------------------------------------------------------------
 # Character ids
 
@@ -813,7 +815,7 @@ def intro_backdrop():
 # ---------------------------------------------------------------------------
 # The title screen's backdrop: sky, sun and clouds with the game's name, green
 # hills with a road winding down to a racing road along the foot of the stage,
-# and a red car on it. A light panel (x 8 to 262, y 184 to 284) holds the
+# and a red car on it. A light panel (x 8 to 201.8, y 180 to 276.8) holds the
 # instructions, a chequered flag flies beside it; the play button stands on
 # plain grass; the credits, in white, sit on the dark asphalt left of the car.
 
@@ -821,7 +823,7 @@ TITLE_BACKDROP_CENTRE = (160.0, 240.0)
 TITLE_NAME = "tambelorina"
 TITLE_NAME_BASELINE = 92.0
 TITLE_NAME_SCALE = 0.78
-PANEL = (8.0, 184.0, 262.0, 284.0)
+PANEL = (8.0, 180.0, 201.8, 276.8)  # as far from the instructions' ink on each side
 ROAD_TOP = 404.0
 
 
@@ -1005,10 +1007,16 @@ SHINE_BAR_HEIGHT_SCALE = 1.8  # the 17.5 px bar, stretched to cover the words' f
 SHINE_Y = -0.5
 
 
+# The stand-in face is wider than the slogan's own; closed up by this much a
+# glyph, the words end where the shine's last step reaches (x 92 in the clip).
+SLOGAN_TRACKING = -1.0
+
+
 def slogan_text(character_id, name, colour_text):
-    return {"id": character_id, "type": "text", "name": name, "bounds": [0, 0, 215, 31],
-            "runs": [{"font": SLOGAN_FONT, "size": 25, "color": colour_text, "x": 0, "baseline": 23,
-                      "text": SLOGAN_WORDS}]}
+    metrics = fonts.FontSet().metrics[SLOGAN_FONT]
+    width = metrics.width(SLOGAN_WORDS, 25) + SLOGAN_TRACKING * (len(SLOGAN_WORDS) - 1)
+    return {"id": character_id, "type": "text", "name": name, "bounds": [0, 0, round(width + 2, 2), 31],
+            "runs": fonts.spaced_runs(metrics, SLOGAN_FONT, 25, colour_text, 0, 23, SLOGAN_WORDS, SLOGAN_TRACKING)}
 
 
 def one_frame_clip(character_id, name, text_id):

@@ -21,7 +21,7 @@ sys.path.insert(0, HERE)
 
 import pictures  # noqa: E402
 import track  # noqa: E402
-from fonts import FontSet  # noqa: E402
+from fonts import FontSet, spaced_runs  # noqa: E402
 from shapes import flatten, path, rectangle, shape, smooth_closed, translated  # noqa: E402
 
 try:
@@ -80,6 +80,8 @@ ARROWS = [
     ("bDerecha", 136, 152, (205.75, 375.95), "right", ((184.03, 227.50), (345.41, 406.49))),
     ("bIzquierda", 140, 155, (163.25, 375.95), "left", ((142.52, 184.00), (346.42, 405.50))),
 ]
+
+RESTART_LABEL_TRACKING = 1.56  # pixels between the restart label's glyphs
 
 INTRO_DEPTHS = {1, 3, 53} | set(range(11, 51)) | set(range(138, 145))
 CREDITS_URL = "https://brastolune.example/"
@@ -185,6 +187,11 @@ def texts(fonts):
     def run(size, hue, x, baseline, text, font=heavy):
         return {"font": font, "size": size, "color": hue, "x": x, "baseline": baseline, "text": text}
 
+    def restart_label(hue):
+        # From its place 3 px inside the box's left edge, the word spreads to end
+        # as far inside the right edge as it starts inside the left one.
+        return spaced_runs(fonts.metrics[heavy], heavy, 17, hue, 0, 16, "reiniciar", RESTART_LABEL_TRACKING)
+
     # Button labels stay inside their 80 x 40 box, so that the touch area is the box.
     play_box = (-40 + 36.95, -20 + 12.4, 40 + 36.95, 20 + 12.4)
     restart_box = (-40 + 36.95, -20 + 10.4, 40 + 36.95, 20 + 10.4)
@@ -199,9 +206,8 @@ def texts(fonts):
             run(14, "#9E2E2C", 60, 69, "avanzando."),
         ]),
         fonts.static_text(WIN_TEXT, "win_text", [run(30, "#9E2E2C", 14, 28, "Lo lograste")]),
-        fonts.static_text(RESTART_LABEL_UP, "restart_label", [run(17, "#9C2D2B", 0, 16, "reiniciar")], restart_box),
-        fonts.static_text(RESTART_LABEL_OVER, "restart_label_over", [run(17, "#FFFFFF", 0, 16, "reiniciar")],
-                          restart_box),
+        fonts.static_text(RESTART_LABEL_UP, "restart_label", restart_label("#9C2D2B"), restart_box),
+        fonts.static_text(RESTART_LABEL_OVER, "restart_label_over", restart_label("#FFFFFF"), restart_box),
     ]
     # The word on the sound clip spans 140 pixels from x 0.25, off the stage.
     for character_id in (SOUND_WORD_1, SOUND_WORD_2):
@@ -323,9 +329,10 @@ def clock_characters():
         shape(CLOCK_RED, "clock_face_red", pictures.clock_disc("#CC2222")),
         shape(CLOCK_RIM, "clock_rim", pictures.clock_rim()),
         shape(TIMEOUT_RECT, "timeout_rect", pictures.timeout_box()),
-        # The message is centred on the red box it overflows a little.
+        # The message's two lines are centred on the red box, which their ink
+        # overflows by about a pixel above and below.
         clip(TIMEOUT_BOX, "timeout_box", 1, {1: [place(TIMEOUT_RECT, 1),
-                                                 place(TIMEOUT_MESSAGE, 2, at=(-12.35, -5.1))]}),
+                                                 place(TIMEOUT_MESSAGE, 2, at=(-12.35, -7.25))]}),
     ]
     for frame, character_id in enumerate(CLOCK_SECTORS, start=1):
         characters.append(shape(character_id, f"clock_sector_{frame}", pictures.clock_sector(15 * frame)))

@@ -75,6 +75,9 @@ TREE_SIZE = (38.0, 86.85)
 
 
 def tree():
+    """A broad-leaved tree whose crown leans to the right at the top: the top
+    left of its box stays open, so that a tree standing just right of the
+    clock's time-out message leaves the message's line ends clear."""
     width, height = TREE_SIZE
     return [
         path([ellipse(19.0, height - 2.2, 12.0, 2.2)], "#00000040"),
@@ -82,12 +85,12 @@ def tree():
              linear((15, 0), (23, 0), [(0, "#5A3A1E"), (1, "#8A5C32")])),
     ] + [
         # One path per blob: blobs of one path would cut holes where they overlap.
-        path([circle(x, y, r)], "#2E6B2E") for x, y, r in ((10.0, 44.0, 10.0), (28.0, 44.0, 10.0), (19.0, 52.0, 12.0))
+        path([circle(x, y, r)], "#2E6B2E") for x, y, r in ((10.0, 46.0, 10.0), (28.0, 44.0, 10.0), (19.0, 53.0, 11.0))
     ] + [
-        path([circle(x, y, r)], radial((14.0, 14.0), 34.0, [(0, "#6CBF4F"), (1, "#2F7F32")]))
-        for x, y, r in ((11.0, 31.0, 11.0), (27.0, 31.0, 11.0), (19.0, 17.0, 17.0))
+        path([circle(x, y, r)], radial((22.0, 14.0), 36.0, [(0, "#6CBF4F"), (1, "#2F7F32")]))
+        for x, y, r in ((11.0, 33.0, 10.0), (17.0, 29.0, 8.0), (28.0, 28.0, 10.0), (27.5, 10.5, 10.5))
     ] + [
-        path([circle(13.0, 12.0, 5.0), circle(8.0, 29.0, 3.5), circle(24.0, 24.0, 3.0)], "#8FD46A80"),
+        path([circle(24.0, 6.5, 4.0), circle(9.0, 30.0, 3.0), circle(24.0, 25.0, 3.0)], "#8FD46A80"),
     ]
 
 
@@ -175,10 +178,11 @@ def clock_rim():
         angle = math.radians(hour * 30)
         along = (math.sin(angle), -math.cos(angle))
         across = (-along[1], along[0])
-        inner, outer, half = 31.5, 37.0, 0.9 if hour % 3 else 1.5
+        # Short marks at the rim: the counter's digits stand over the middle.
+        inner, outer, half = 34.0, 37.5, 0.9 if hour % 3 else 1.5
         ticks.append(polygon([(40 + along[0] * r + across[0] * s, 40 + along[1] * r + across[1] * s)
                               for r, s in ((inner, -half), (outer, -half), (outer, half), (inner, half))]))
-    return [path(ring, "#4A4A4A"), path(ticks, "#4A4A4A"), path([circle(40.0, 40.0, 2.5)], "#4A4A4A")]
+    return [path(ring, "#4A4A4A"), path(ticks, "#4A4A4A")]
 
 
 TIMEOUT_BOX = (110.0, 33.0)
@@ -239,11 +243,16 @@ def asphalt(centre_line):
 # The win screen's background: warm gradient, a checkered band, rays and a cup.
 
 
+# The middle of "Lo lograste" as it stands on the win screen: the trophy and the
+# rays stand over it.
+WIN_CENTRE_X = 89.4
+
+
 def win_background():
     paths = [path([rectangle(0.0, 0.0, 320.0, 480.0)],
                   linear((0, 0), (0, 480), [(0, "#FFF3C4"), (0.55, "#FFD27A"), (1, "#B5442A")]))]
     rays = []
-    centre = (160.0, 130.0)
+    centre = (WIN_CENTRE_X, 130.0)
     for index in range(16):
         a0 = math.radians(index * 22.5)
         a1 = math.radians(index * 22.5 + 9)
@@ -261,7 +270,7 @@ def win_background():
                 squares.append(rectangle(column * 10.0, 4.0 + row * 10.0, column * 10.0 + 10.0, 14.0 + row * 10.0))
     paths.append(path([rectangle(0.0, 4.0, 320.0, 24.0)], "#FFFFFF"))
     paths.append(path(squares, "#202020"))
-    paths += trophy(160.0, 60.0)
+    paths += trophy(WIN_CENTRE_X, 60.0)
     return paths
 
 
