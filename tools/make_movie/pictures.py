@@ -243,6 +243,26 @@ def asphalt(centre_line):
 # The win screen's background: warm gradient, a checkered band, rays and a cup.
 
 
+def clip_to_box(points, x0, y0, x1, y1):
+    """The part of a convex polygon inside the box, cut edge by edge."""
+    for inside, cross in (
+            (lambda p: p[0] >= x0, lambda p, q: (x0, p[1] + (q[1] - p[1]) * (x0 - p[0]) / (q[0] - p[0]))),
+            (lambda p: p[0] <= x1, lambda p, q: (x1, p[1] + (q[1] - p[1]) * (x1 - p[0]) / (q[0] - p[0]))),
+            (lambda p: p[1] >= y0, lambda p, q: (p[0] + (q[0] - p[0]) * (y0 - p[1]) / (q[1] - p[1]), y0)),
+            (lambda p: p[1] <= y1, lambda p, q: (p[0] + (q[0] - p[0]) * (y1 - p[1]) / (q[1] - p[1]), y1))):
+        kept = []
+        for index, point in enumerate(points):
+            previous = points[index - 1]
+            if inside(point):
+                if not inside(previous):
+                    kept.append(cross(previous, point))
+                kept.append(point)
+            elif inside(previous):
+                kept.append(cross(previous, point))
+        points = kept
+    return points
+
+
 # The middle of "Lo lograste" as it stands on the win screen: the trophy and the
 # rays stand over it.
 WIN_CENTRE_X = 89.4
@@ -260,8 +280,9 @@ def win_background():
                              (centre[0] + 400 * math.cos(a1), centre[1] + 400 * math.sin(a1))]))
     clipped = []
     for ray in rays:
-        points = [segment[1] for segment in ray]
-        clipped.append(polygon([(min(max(x, 0.0), 320.0), min(max(y, 0.0), 480.0)) for x, y in points]))
+        points = clip_to_box([segment[1] for segment in ray], 0.0, 0.0, 320.0, 480.0)
+        if len(points) >= 3:
+            clipped.append(polygon(points))
     paths.append(path(clipped, "#FFFFFF38"))
     squares = []
     for row in range(2):
