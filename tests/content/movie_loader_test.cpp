@@ -265,6 +265,12 @@ const BrokenMovie brokenMovies[] = {
     {"NumberTooLarge", R"("leading": 2)", R"("leading": 1e999)", 20, "characters[3].leading", "1e999"},
     {"WrongFormat", R"("tambelorina-movie")", R"("some-other-movie")", 2, "format",
      "expected \"tambelorina-movie\""},
+    // Values and keys from the file are quoted escaped and cut short.
+    {"FormatWithAByteOrderMark", R"("tambelorina-movie")", "\"\xEF\xBB\xBFtambelorina-movie\"", 2, "format",
+     "found \"\\ufefftambelorina-movie\""},
+    {"LongUnknownKey", R"("version": 1,)",
+     R"("version": 1, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa": 3,)", 3,
+     R"(["aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa..."])", "unknown key"},
     {"WrongVersion", R"("version": 1)", R"("version": 2)", 3, "version", "unsupported version 2"},
     {"MissingTopLevelField", "  \"bytesTotal\": 743843,\n", "", 1, "bytesTotal", "missing field"},
     {"UnknownTopLevelKey", R"("version": 1,)", R"("version": 1, "colour": 3,)", 3, "colour", "unknown key"},

@@ -6,6 +6,8 @@
 
 #include <variant>
 
+#include "app/quoted_word.hpp"
+
 namespace app::window {
 
 namespace {
@@ -17,8 +19,8 @@ constexpr int kOutputChunkSamples = 1024;
 
 // While it lives, what the process writes to its error stream is dropped. The audio
 // libraries under SDL print their own complaints there when no device can be opened
-// (ALSA a good eight lines); SDL reports the same failure through SDL_GetError, which
-// the sink shows in a line of its own.
+// (ALSA a good eight lines), and the MP3 decoder when a file is damaged; SDL reports the
+// same failures through SDL_GetError, which the sink shows in a line of its own.
 class QuietStandardError {
   public:
     QuietStandardError() : saved_(dup(STDERR_FILENO)) {
@@ -75,10 +77,17 @@ std::unique_ptr<MixerSoundSink> MixerSoundSink::open(const player::MovieDef& mov
         if (sound == nullptr || sink->chunks_.contains(sound->file)) {
             continue;
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(sound->file.c_str());
+        Mix_Chunk* chunk = nullptr;
+        {
+            // The MP3 decoder prints its own warnings about a damaged file ("Giving up
+            // resync..."); the one line below says what it means for the game.
+            const QuietStandardError quiet;
+            chunk = Mix_LoadWAV(sound->file.c_str());
+        }
         if (chunk == nullptr) {
-            errors << "tambelorina: " << sound->file << ": cannot decode the sound \"" << sound->name
-                   << "\", playing without it: " << Mix_GetError() << "\n";
+            errors << "tambelorina: " << shownPath(sound->file) << ": cannot decode the sound "
+                   << quotedWord(sound->name) << ", playing without it ("
+                   << shownText(Mix_GetError(), kShownPathBytes) << ")\n";
             continue;
         }
         sink->chunks_.emplace(sound->file, chunk);
