@@ -47,7 +47,8 @@ class ShotTaker {
             image = render::renderStage(*renderer_, stage, scale_);
         } catch (const std::exception& failure) {
             // A stand-in font that is not installed, or cairo out of memory.
-            errors << "tambelorina: --shot " << loop << ": cannot draw the stage: " << failure.what() << "\n";
+            errors << "tambelorina: --shot " << loop
+                   << ": cannot draw the stage: " << shownText(failure.what(), kShownPathBytes) << "\n";
         }
         bool allWritten = image.has_value();
         for (; next_ < shots_.size() && shots_[next_].loop == loop; ++next_) {
@@ -202,6 +203,7 @@ int runHeadless(const HeadlessCommand& command, std::istream& input, std::ostrea
     player.setSoundSink(&sounds);
     ShotTaker shots(*movie, command.shots, command.scale);
 
+    int traceFailure = 0;
     bool allShotsWritten = true;
     bool scriptRead = true;
     for (std::int64_t loop = 0; loop <= command.frames; ++loop) {
@@ -209,6 +211,9 @@ int runHeadless(const HeadlessCommand& command, std::istream& input, std::ostrea
         allShotsWritten = shots.takeShotsOf(loop, player.stage(), errors) && allShotsWritten;
         if (trace != nullptr) {
             *trace << formatTraceLine(captureLoopState(player, loop, sounds.takeStarted())) << '\n';
+            if (!*trace && traceFailure == 0) {
+                traceFailure = errno != 0 ? errno : EIO;  // the failed write's reason
+            }
         } else {
             sounds.takeStarted();
         }
@@ -219,10 +224,14 @@ int runHeadless(const HeadlessCommand& command, std::istream& input, std::ostrea
     }
 
     if (trace != nullptr) {
+        errno = 0;
         trace->flush();
         if (!*trace) {
+            if (traceFailure == 0) {
+                traceFailure = errno != 0 ? errno : EIO;
+            }
             errors << "tambelorina: --trace: could not write all of " << shownPath(command.trace->string())
-                   << "\n";
+                   << ": " << std::strerror(traceFailure) << "\n";
             return 2;
         }
     }

@@ -270,7 +270,7 @@ TEST(HeadlessRunner, ATraceThatCannotBeWrittenFailsTheRun) {
     const ProgramRun run =
         runTambelorina({"--headless", "--frames", "50", "--trace", "/dev/full"}, scratch.path());
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.err, "tambelorina: --trace: could not write all of /dev/full\n");
+    EXPECT_EQ(run.err, "tambelorina: --trace: could not write all of /dev/full: No space left on device\n");
 }
 
 struct BrokenMovie {

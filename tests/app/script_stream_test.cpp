@@ -132,6 +132,10 @@ TEST(ScriptStream, AByteOrderMarkIsNamedInEscapes) {
 }
 
 TEST(ScriptStream, ALongValidScriptRunsInTheMemoryOfARunWithoutOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP()
+        << "the address sanitizer keeps freed memory aside: the peak says nothing about the script here";
+#endif
     // About 24 MB: 500 hovers in each of 2000 loops (the program once held such a script
     // whole, and a copy of it).
     constexpr int kLoops = 2000;
