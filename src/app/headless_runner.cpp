@@ -94,8 +94,9 @@ std::optional<std::string> undrawableStage(const player::MovieDef& movie, double
 }
 
 // The touches of the input script as the loops reach them, read from the stream one
-// line at a time. A file is checked whole before the run (so that a bad line runs
-// nothing) and read again as the loops go; the standard input is read once, as the loops go.
+// line at a time. A regular file is checked whole before the run (so that a bad line
+// runs nothing) and read again as the loops go; the standard input, a pipe or a device
+// is read once, as the loops go.
 class ScriptFeed {
   public:
     // Opens and checks the script; an error when it cannot be read or holds a bad line.
@@ -108,24 +109,21 @@ class ScriptFeed {
             reader_.emplace(standardInput, "-", lastLoop);
             return std::nullopt;
         }
-        const std::string name = shownPath(input->string());
-        for (const bool checking : {true, false}) {
-            auto opened = openInputScript(*input);
-            if (auto* error = std::get_if<InputScriptError>(&opened)) {
-                return std::move(*error);
+        // A pipe or a device (a FIFO, /dev/stdin) cannot be read twice: it is read once,
+        // as the loops go, as the standard input is.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(*input, ignored)) {
+            if (auto failure = openReader(*input, lastLoop)) {
+                return failure;
             }
-            file_ = std::get<std::ifstream>(std::move(opened));
-            reader_.emplace(file_, name, lastLoop);
-            if (checking) {
-                for (auto next = reader_->next(); !std::holds_alternative<EndOfScript>(next);
-                     next = reader_->next()) {
-                    if (auto* error = std::get_if<InputScriptError>(&next)) {
-                        return std::move(*error);
-                    }
+            for (auto next = reader_->next(); !std::holds_alternative<EndOfScript>(next);
+                 next = reader_->next()) {
+                if (auto* failure = std::get_if<InputScriptError>(&next)) {
+                    return std::move(*failure);
                 }
             }
         }
-        return std::nullopt;
+        return openReader(*input, lastLoop);
     }
 
     // Delivers the touches of `loop`; false, after the message on `errors`, at a bad line.
@@ -152,6 +150,16 @@ class ScriptFeed {
     }
 
   private:
+    std::optional<InputScriptError> openReader(const std::filesystem::path& input, std::int64_t lastLoop) {
+        auto opened = openInputScript(input);
+        if (auto* failure = std::get_if<InputScriptError>(&opened)) {
+            return std::move(*failure);
+        }
+        file_ = std::get<std::ifstream>(std::move(opened));
+        reader_.emplace(file_, shownPath(input.string()), lastLoop);
+        return std::nullopt;
+    }
+
     std::ifstream file_;
     std::optional<InputScriptReader> reader_;
     std::optional<ScriptedTouch> pending_;

@@ -193,7 +193,7 @@ std::variant<std::ifstream, InputScriptError> openInputScript(const std::filesys
     if (!stream) {
         const int reason = errno;
         return InputScriptError{shownPath(file.string()) +
-                                ": cannot read: " + (reason != 0 ? std::strerror(reason) : "cannot open")};
+                                ": cannot read: " + (reason != 0 ? std::strerror(reason) : "the file does not open")};
     }
     return stream;
 }

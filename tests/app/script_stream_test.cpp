@@ -193,6 +193,20 @@ TEST(ScriptStream, TheStandardInputIsAScriptLikeAFile) {
     ASSERT_EQ(records.size(), 303u);
     EXPECT_EQ(records[301]["main_frame"], 301);
     EXPECT_EQ(app_test::readFile(fromInput), app_test::readFile(fromFile));
+
+    // A pipe named as a file is read once, as the standard input is (a second reading
+    // would find it empty).
+    const auto fromPipe = scratch.path() / "pipe.jsonl";
+    RunOptions pipe;
+    pipe.feed = [text = app_test::readFile(script)](int pipeFd) {
+        writeAll(pipeFd, text);
+        return false;
+    };
+    const ProgramRun named = runTambelorina(
+        {"--headless", "--frames", "302", "--input", "/dev/stdin", "--trace", fromPipe.string()},
+        scratch.path(), pipe);
+    EXPECT_EQ(named.exitStatus, 0) << named.err;
+    EXPECT_EQ(app_test::readFile(fromPipe), app_test::readFile(fromFile));
 }
 
 TEST(ScriptStream, ABadLineEndsAFileBeforeLoopZeroAndTheStandardInputWhereItIsRead) {
