@@ -30,6 +30,10 @@ std::string quoteForMessage(std::string_view text, std::size_t longest) {
     // "\ufeff"), and U+FFFD for bytes that are not UTF-8.
     std::string shown = nlohmann::json(std::string(text.substr(0, longest)))
                             .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    // JSON leaves DEL as it is.
+    for (std::size_t at = shown.find('\x7f'); at != std::string::npos; at = shown.find('\x7f', at)) {
+        shown.replace(at, 1, "\\u007f");
+    }
     if (cut) {
         shown.insert(shown.size() - 1, "...");
     }

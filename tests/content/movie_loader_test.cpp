@@ -268,6 +268,8 @@ const BrokenMovie brokenMovies[] = {
     // Values and keys from the file are quoted escaped and cut short.
     {"FormatWithAByteOrderMark", R"("tambelorina-movie")", "\"\xEF\xBB\xBFtambelorina-movie\"", 2, "format",
      "found \"\\ufefftambelorina-movie\""},
+    {"FormatWithADelete", R"("tambelorina-movie")", "\"tambelorina\x7f\"", 2, "format",
+     "found \"tambelorina\\u007f\""},
     {"LongUnknownKey", R"("version": 1,)",
      R"("version": 1, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa": 3,)", 3,
      R"(["aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa..."])", "unknown key"},

@@ -92,13 +92,13 @@ void SdlLinkOpener::openLink(const std::string& url, const std::string& /*target
 #if defined(__linux__)
     const char* searchPath = std::getenv("PATH");
     if (findProgram("xdg-open", searchPath != nullptr ? searchPath : "").empty()) {
-        *errors_ << "tambelorina: could not open " << url
+        *errors_ << "tambelorina: could not open " << shownAddress(url)
                  << ": no opener found (xdg-open, from the xdg-utils package, is not installed)\n";
         return;
     }
 #endif
     if (SDL_OpenURL(url.c_str()) != 0) {
-        *errors_ << "tambelorina: could not open " << url << ": " << SDL_GetError() << "\n";
+        *errors_ << "tambelorina: could not open " << shownAddress(url) << ": " << SDL_GetError() << "\n";
     }
 }
 
