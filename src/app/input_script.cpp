@@ -130,6 +130,9 @@ std::variant<bool, InputScriptError> InputScriptReader::readLine() {
             break;
         }
         if (line_.size() == kLongestScriptLine) {
+            if (c == '\r' && Traits::eq_int_type(buffer_->sgetc(), Traits::to_int_type('\n'))) {
+                continue;  // the line end of a file with CRLF line ends
+            }
             // Said at once: the rest of the line may never end (/dev/zero, a binary file).
             return errorAtLine("the line is longer than " + std::to_string(kLongestScriptLine) +
                                " bytes, the longest a line may be");
@@ -192,8 +195,8 @@ std::variant<std::ifstream, InputScriptError> openInputScript(const std::filesys
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         const int reason = errno;
-        return InputScriptError{shownPath(file.string()) +
-                                ": cannot read: " + (reason != 0 ? std::strerror(reason) : "the file does not open")};
+        return InputScriptError{shownPath(file.string()) + ": cannot read: " +
+                                (reason != 0 ? std::strerror(reason) : "the file does not open")};
     }
     return stream;
 }

@@ -12,10 +12,10 @@
 // are delivered after loop K is drawn and before loop K+1, in the order of the file.
 //
 // A script is read as a stream, one line at a time, so that its size costs no memory:
-// a line is at most kLongestScriptLine bytes (comment included), and one loop takes at
-// most kMostScriptLinesPerLoop lines (its touches with the blank and comment lines
-// before them), so that an endless or binary stream ends in an error at once. The
-// first bad line ends the reading with "FILE:LINE: reason".
+// a line is at most kLongestScriptLine bytes (comment included, "\n" or "\r\n" not),
+// and one loop takes at most kMostScriptLinesPerLoop lines (its touches with the blank
+// and comment lines before them), so that an endless or binary stream ends in an error
+// at once. The first bad line ends the reading with "FILE:LINE: reason".
 
 #include <cstdint>
 #include <filesystem>

@@ -42,11 +42,11 @@ TEST(InputScript, ReadsEventsWithCommentsBlankLinesAndFingers) {
 }
 
 TEST(InputScript, KeepsTheFileOrderWithinALoopAndTakesLinesUpToTheLimits) {
-    // A line of exactly the longest length, and a loop of exactly the most lines (blank
-    // and comment lines before its touches count).
+    // A line of exactly the longest length (its CRLF line end not counted), and a loop
+    // of exactly the most lines (blank and comment lines before its touches count).
     std::string longest = "5 down 1 1 #";
     longest.resize(app::kLongestScriptLine, '-');
-    std::string text = "2 up 4 4\n" + longest + "\n5 up 3 3\n";
+    std::string text = "2 up 4 4\n" + longest + "\r\n5 up 3 3\n";
     for (std::int64_t line = 3; line < app::kMostScriptLinesPerLoop; ++line) {
         text += "# a comment\n";
     }
