@@ -10,7 +10,8 @@
 // written is reported at once but the run goes on to its end, so that the trace and
 // the other shots are complete; the status is then 2. A trace that could not be fully
 // written gives status 2 as well. A bad line of a script read from the standard input
-// ends the run after the loop it is read in (the trace is written up to there), status 2.
+// (or a pipe) ends the run after the loop it is read in (the trace is written up to
+// there), status 2.
 
 #include <istream>
 #include <ostream>
