@@ -15,14 +15,14 @@ namespace {
 constexpr std::int64_t kLastLoop = 100000;
 constexpr std::string_view kSourceName = "fuzz.txt";
 
-bool holdsItsPromises(const app::InputScript& script) {
+bool holdsItsPromises(const std::vector<app::ScriptedTouch>& touches) {
     const app::ScriptedTouch* previous = nullptr;
-    for (const app::ScriptedTouch& touch : script.touches) {
+    for (const app::ScriptedTouch& touch : touches) {
         if (touch.loop < 0 || touch.loop > kLastLoop || touch.finger < 0 || touch.line < 1 ||
             !std::isfinite(touch.x) || !std::isfinite(touch.y)) {
             return false;
         }
-        // By loop, then in the order of the file.
+        // In the order of the file, which is the order of the loops.
         if (previous != nullptr &&
             (previous->loop > touch.loop || (previous->loop == touch.loop && previous->line >= touch.line))) {
             return false;
@@ -32,15 +32,20 @@ bool holdsItsPromises(const app::InputScript& script) {
     return true;
 }
 
-// "FILE:LINE: reason" on one line that a terminal shows as text, whatever bytes the script held.
+// "FILE:LINE: reason" on one short line that a terminal shows as text, whatever bytes the
+// script held.
 bool isOneReadableLine(std::string_view message) {
+    constexpr std::size_t kLongestMessage = 400;
+    if (message.size() > kLongestMessage) {
+        return false;
+    }
     if (!message.starts_with(kSourceName) || message.size() <= kSourceName.size() ||
         message[kSourceName.size()] != ':') {
         return false;
     }
     for (const char c : message) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
+        if (byte < 0x20 || byte >= 0x7F) {
             return false;
         }
     }
@@ -52,7 +57,7 @@ bool isOneReadableLine(std::string_view message) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto result = app::parseInputScript(text, kSourceName, kLastLoop);
-    if (const auto* script = std::get_if<app::InputScript>(&result)) {
+    if (const auto* script = std::get_if<std::vector<app::ScriptedTouch>>(&result)) {
         if (!holdsItsPromises(*script)) {
             __builtin_trap();
         }

@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   fonts-comic-neue fonts-eurofurence
+  xdg-utils  # xdg-open, which opens the credits link in the browser
 )
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end test drives a real window on a virtual display.

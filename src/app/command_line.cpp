@@ -95,7 +95,7 @@ class OptionReader {
         const std::string_view name = word.substr(0, equals);
         const OptionRule* option = findOption(name);
         if (option == nullptr) {
-            return CommandLineError{std::string(name) + ": unknown option (see --help)"};
+            return CommandLineError{shownText(name) + ": unknown option (see --help)"};
         }
         if (option->kind == OptionKind::Flag) {
             if (equals != std::string_view::npos) {
@@ -125,8 +125,8 @@ std::variant<double, CommandLineError> parseScale(std::string_view value) {
     if (!scale) {
         return CommandLineError{"--scale: " + quotedWord(value) + " is not a number"};
     }
-    if (!std::isfinite(*scale) || *scale <= 0.0 || *scale > kMaxScale) {
-        return CommandLineError{"--scale: " + quotedWord(value) + " is not above 0 and at most 16"};
+    if (!std::isfinite(*scale) || *scale < kMinScale || *scale > kMaxScale) {
+        return CommandLineError{"--scale: " + quotedWord(value) + " is not from 0.0625 (1/16) to 16"};
     }
     return *scale;
 }
@@ -137,11 +137,11 @@ std::variant<std::int64_t, CommandLineError> parseFrames(std::string_view value)
         return CommandLineError{"--frames: " + quotedWord(value) + " is not a whole number"};
     }
     if (frames->outOfRange || frames->value > kMaxFrames) {
-        return CommandLineError{"--frames: " + std::string(value) + " is more than " +
+        return CommandLineError{"--frames: " + shownText(value) + " is more than " +
                                 std::to_string(kMaxFrames)};
     }
     if (frames->value < 0) {
-        return CommandLineError{"--frames: " + std::string(value) + " is negative"};
+        return CommandLineError{"--frames: " + shownText(value) + " is negative"};
     }
     return frames->value;
 }
@@ -158,7 +158,7 @@ std::variant<ShotRequest, CommandLineError> parseShot(std::string_view value) {
         return CommandLineError{"--shot: " + quotedWord(value) + " names no file"};
     }
     if (loop->outOfRange) {
-        return CommandLineError{"--shot: loop " + std::string(value.substr(0, colon)) + " is too large"};
+        return CommandLineError{"--shot: loop " + shownText(value.substr(0, colon)) + " is too large"};
     }
     return ShotRequest{loop->value, std::filesystem::path(value.substr(colon + 1))};
 }
@@ -308,11 +308,13 @@ std::string usageText() {
   tambelorina --headless --frames N [--input FILE] [--trace FILE] [--shot K:FILE.png]...
               [--scale S] [--content DIR_OR_FILE]
       Runs loop 0 (start-up) and loops 1 to N on a virtual clock, with no window and
-      no sound. --input FILE delivers the touches of a script, one per line:
-      "K down|move|up X Y [finger=F]", after loop K; "#" starts a comment.
+      no sound. --input FILE delivers the touches of a script ("-": the standard
+      input), one per line: "K down|move|up X Y [finger=F]", after loop K, lines in
+      the order of their loops; "#" starts a comment. A line takes at most 1024 bytes,
+      a loop at most 1000 lines.
       --trace FILE writes one JSON object per loop ("-": the standard output).
       --shot K:FILE.png writes the stage as drawn at the end of loop K, at --scale S
-      (default 1); give it as often as needed.
+      (from 1/16 to 16, default 1); give it as often as needed.
   tambelorina probe X Y [X Y]... [--content DIR_OR_FILE]
       For each stage point, one JSON object: which track areas of the game screen
       hold it and which named button a touch there reaches.

@@ -9,7 +9,11 @@
 //   tambelorina --help
 //
 // An option's value follows it as the next word or after "=" (--frames=300). On a bad
-// command line parsing gives one line naming the option and what is wrong with it.
+// command line parsing gives one line naming the option and what is wrong with it; a word
+// from the command line is quoted in it escaped and cut short (see quoted_word.hpp).
+//
+// `--input -` reads the input script from the standard input, `--trace -` writes the
+// trace to the standard output.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +31,10 @@ namespace app {
 // Beyond this many loops a headless run is surely a typing error (ten million loops
 // are almost five days of play).
 constexpr std::int64_t kMaxFrames = 10'000'000;
+// The scales at which the stage is drawn: below 1/16 the game's stage would be a few
+// pixels wide (and a scale rounding it to no pixel at all cannot be drawn); above 16 one
+// picture would take hundreds of megabytes.
+constexpr double kMinScale = 1.0 / 16.0;
 constexpr double kMaxScale = 16.0;
 
 struct ShotRequest {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -9,8 +10,10 @@
 #include <optional>
 
 #include "app/input_script.hpp"
+#include "app/json_writer.hpp"
 #include "app/loop_state.hpp"
 #include "app/pointer_action.hpp"
+#include "app/quoted_word.hpp"
 #include "app/recording_sound_sink.hpp"
 #include "app/session.hpp"
 #include "app/trace_format.hpp"
@@ -44,15 +47,22 @@ class ShotTaker {
             image = render::renderStage(*renderer_, stage, scale_);
         } catch (const std::exception& failure) {
             // A stand-in font that is not installed, or cairo out of memory.
-            errors << "tambelorina: --shot " << loop << ": cannot draw the stage: " << failure.what() << "\n";
+            errors << "tambelorina: --shot " << loop
+                   << ": cannot draw the stage: " << shownText(failure.what(), kShownPathBytes) << "\n";
         }
         bool allWritten = image.has_value();
         for (; next_ < shots_.size() && shots_[next_].loop == loop; ++next_) {
             if (!image) {
                 continue;
             }
-            const std::string failure = render::writePng(*image, shots_[next_].file.string());
+            const std::string path = shots_[next_].file.string();
+            std::string failure = render::writePng(*image, path);
             if (!failure.empty()) {
+                // The path as given may hold anything: say it escaped and cut short.
+                const std::string saidPath = "cannot write " + path + ": ";
+                if (failure.starts_with(saidPath)) {
+                    failure = "cannot write " + shownPath(path) + ": " + failure.substr(saidPath.size());
+                }
                 errors << "tambelorina: --shot " << loop << ": " << failure << "\n";
                 allWritten = false;
             }
@@ -68,17 +78,101 @@ class ShotTaker {
     std::unique_ptr<render::StageRenderer> renderer_;
 };
 
+// Why the movie's stage cannot be drawn at `scale` (a side of no pixel, or more than
+// cairo's images hold), before anything runs.
+std::optional<std::string> undrawableStage(const player::MovieDef& movie, double scale) {
+    constexpr double kLargestSide = 32767.0;
+    for (const double side : {movie.width, movie.height}) {
+        const double pixels = std::round(side * scale);
+        if (!(pixels >= 1.0 && pixels <= kLargestSide)) {
+            return "the movie's stage of " + shortestNumberText(movie.width) + " x " +
+                   shortestNumberText(movie.height) + " pixels at scale " + shortestNumberText(scale) +
+                   " is not from 1 to 32767 pixels a side";
+        }
+    }
+    return std::nullopt;
+}
+
+// The touches of the input script as the loops reach them, read from the stream one
+// line at a time. A regular file is checked whole before the run (so that a bad line
+// runs nothing) and read again as the loops go; the standard input, a pipe or a device
+// is read once, as the loops go.
+class ScriptFeed {
+  public:
+    // Opens and checks the script; an error when it cannot be read or holds a bad line.
+    std::optional<InputScriptError> open(const std::optional<std::filesystem::path>& input,
+                                         std::istream& standardInput, std::int64_t lastLoop) {
+        if (!input) {
+            return std::nullopt;
+        }
+        if (*input == "-") {
+            reader_.emplace(standardInput, "-", lastLoop);
+            return std::nullopt;
+        }
+        // A pipe or a device (a FIFO, /dev/stdin) cannot be read twice: it is read once,
+        // as the loops go, as the standard input is.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(*input, ignored)) {
+            if (auto failure = openReader(*input, lastLoop)) {
+                return failure;
+            }
+            for (auto next = reader_->next(); !std::holds_alternative<EndOfScript>(next);
+                 next = reader_->next()) {
+                if (auto* failure = std::get_if<InputScriptError>(&next)) {
+                    return std::move(*failure);
+                }
+            }
+        }
+        return openReader(*input, lastLoop);
+    }
+
+    // Delivers the touches of `loop`; false, after the message on `errors`, at a bad line.
+    bool deliverTouchesOf(std::int64_t loop, player::Player& player, std::ostream& errors) {
+        for (;;) {
+            if (!pending_ && reader_) {
+                auto next = reader_->next();
+                if (auto* error = std::get_if<InputScriptError>(&next)) {
+                    errors << error->message << "\n";
+                    return false;
+                }
+                if (auto* touch = std::get_if<ScriptedTouch>(&next)) {
+                    pending_ = *touch;
+                } else {
+                    reader_.reset();  // the end of the script
+                }
+            }
+            if (!pending_ || pending_->loop != loop) {
+                return true;
+            }
+            deliverPointer(player, pending_->action, pending_->finger, pending_->x, pending_->y);
+            pending_.reset();
+        }
+    }
+
+  private:
+    std::optional<InputScriptError> openReader(const std::filesystem::path& input, std::int64_t lastLoop) {
+        auto opened = openInputScript(input);
+        if (auto* failure = std::get_if<InputScriptError>(&opened)) {
+            return std::move(*failure);
+        }
+        file_ = std::get<std::ifstream>(std::move(opened));
+        reader_.emplace(file_, shownPath(input.string()), lastLoop);
+        return std::nullopt;
+    }
+
+    std::ifstream file_;
+    std::optional<InputScriptReader> reader_;
+    std::optional<ScriptedTouch> pending_;
+};
+
 }  // namespace
 
-int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostream& errors) {
-    InputScript script;
-    if (command.input) {
-        auto read = readInputScript(*command.input, command.frames);
-        if (auto* error = std::get_if<InputScriptError>(&read)) {
-            errors << error->message << "\n";
-            return 2;
-        }
-        script = std::get<InputScript>(std::move(read));
+int runHeadless(const HeadlessCommand& command, std::istream& input, std::ostream& output,
+                std::ostream& errors) {
+    ScriptFeed script;
+    if (auto error = script.open(command.input, input, command.frames)) {
+        errors << error->message << "\n";
+        return 2;
     }
 
     auto loaded = loadGameMovie(command.content);
@@ -88,6 +182,13 @@ int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostre
     }
     const auto movie = std::get<std::shared_ptr<const player::MovieDef>>(std::move(loaded));
 
+    if (!command.shots.empty()) {
+        if (auto error = undrawableStage(*movie, command.scale)) {
+            errors << "tambelorina: --scale: " << *error << "\n";
+            return 2;
+        }
+    }
+
     std::ofstream traceFile;
     std::ostream* trace = nullptr;
     if (command.trace) {
@@ -96,7 +197,7 @@ int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostre
         } else {
             traceFile.open(*command.trace, std::ios::binary | std::ios::trunc);
             if (!traceFile) {
-                errors << "tambelorina: --trace: cannot write " << command.trace->string() << ": "
+                errors << "tambelorina: --trace: cannot write " << shownPath(command.trace->string()) << ": "
                        << std::strerror(errno) << "\n";
                 return 2;
             }
@@ -110,29 +211,39 @@ int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostre
     player.setSoundSink(&sounds);
     ShotTaker shots(*movie, command.shots, command.scale);
 
+    int traceFailure = 0;
     bool allShotsWritten = true;
-    auto touch = script.touches.cbegin();
+    bool scriptRead = true;
     for (std::int64_t loop = 0; loop <= command.frames; ++loop) {
         game.playNextLoop();
         allShotsWritten = shots.takeShotsOf(loop, player.stage(), errors) && allShotsWritten;
         if (trace != nullptr) {
             *trace << formatTraceLine(captureLoopState(player, loop, sounds.takeStarted())) << '\n';
+            if (!*trace && traceFailure == 0) {
+                traceFailure = errno != 0 ? errno : EIO;  // the failed write's reason
+            }
         } else {
             sounds.takeStarted();
         }
-        for (; touch != script.touches.cend() && touch->loop == loop; ++touch) {
-            deliverPointer(player, touch->action, touch->finger, touch->x, touch->y);
+        if (!script.deliverTouchesOf(loop, player, errors)) {
+            scriptRead = false;
+            break;
         }
     }
 
     if (trace != nullptr) {
+        errno = 0;
         trace->flush();
         if (!*trace) {
-            errors << "tambelorina: --trace: could not write all of " << command.trace->string() << "\n";
+            if (traceFailure == 0) {
+                traceFailure = errno != 0 ? errno : EIO;
+            }
+            errors << "tambelorina: --trace: could not write all of " << shownPath(command.trace->string())
+                   << ": " << std::strerror(traceFailure) << "\n";
             return 2;
         }
     }
-    return allShotsWritten ? 0 : 2;
+    return allShotsWritten && scriptRead ? 0 : 2;
 }
 
 }  // namespace app

@@ -5,19 +5,24 @@
 // touches of that loop. A sound started by one of those touches (through a jump it
 // makes) is recorded with the next loop, the first record written after it.
 //
-// Failures: a bad input script or movie, or a trace file that cannot be created, ends
+// Failures: a bad input script file or movie, or a trace file that cannot be created, ends
 // the run before anything runs (message on `errors`, status 2). A shot that cannot be
 // written is reported at once but the run goes on to its end, so that the trace and
 // the other shots are complete; the status is then 2. A trace that could not be fully
-// written gives status 2 as well.
+// written gives status 2 as well. A bad line of a script read from the standard input
+// (or a pipe) ends the run after the loop it is read in (the trace is written up to
+// there), status 2.
 
+#include <istream>
 #include <ostream>
 
 #include "app/command_line.hpp"
 
 namespace app {
 
-// Returns the exit status. A trace file named "-" goes to `output`.
-int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostream& errors);
+// Returns the exit status. A trace file named "-" goes to `output`; an input script
+// named "-" is read from `input`, one line at a time as the loops reach it.
+int runHeadless(const HeadlessCommand& command, std::istream& input, std::ostream& output,
+                std::ostream& errors);
 
 }  // namespace app

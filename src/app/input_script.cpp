@@ -1,6 +1,5 @@
 #include "app/input_script.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -62,7 +61,7 @@ std::variant<ScriptedTouch, std::string> parseLine(const std::vector<std::string
         return "loop " + quotedWord(words[0]) + " is not a whole number from 0";
     }
     if (*loop > lastLoop) {
-        return "loop " + std::string(words[0]) + " is after the run's last loop, " + std::to_string(lastLoop);
+        return "loop " + std::to_string(*loop) + " is after the run's last loop, " + std::to_string(lastLoop);
     }
     touch.loop = *loop;
 
@@ -105,53 +104,134 @@ std::variant<ScriptedTouch, std::string> parseLine(const std::vector<std::string
 
 }  // namespace
 
-std::variant<InputScript, InputScriptError> parseInputScript(std::string_view text,
-                                                             std::string_view sourceName,
-                                                             std::int64_t lastLoop) {
-    InputScript script;
-    std::int64_t lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-
-        line = line.substr(0, line.find('#'));
-        const std::vector<std::string_view> words = splitWords(line);
-        if (words.empty()) {
-            continue;
-        }
-        auto parsed = parseLine(words, lastLoop);
-        if (auto* reason = std::get_if<std::string>(&parsed)) {
-            return InputScriptError{std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " +
-                                    *reason};
-        }
-        ScriptedTouch touch = std::get<ScriptedTouch>(parsed);
-        touch.line = lineNumber;
-        script.touches.push_back(touch);
-    }
-    // Lines may come in any order of loops; within a loop the file's order holds.
-    std::stable_sort(script.touches.begin(), script.touches.end(),
-                     [](const ScriptedTouch& l, const ScriptedTouch& r) { return l.loop < r.loop; });
-    return script;
+InputScriptReader::InputScriptReader(std::istream& stream, std::string sourceName, std::int64_t lastLoop)
+    : buffer_(stream.rdbuf()), sourceName_(std::move(sourceName)), lastLoop_(lastLoop) {
+    line_.reserve(kLongestScriptLine);
 }
 
-std::variant<InputScript, InputScriptError> readInputScript(const std::filesystem::path& file,
-                                                            std::int64_t lastLoop) {
+InputScriptError InputScriptReader::errorAtLine(const std::string& reason) const {
+    return InputScriptError{sourceName_ + ":" + std::to_string(lineNumber_) + ": " + reason};
+}
+
+std::variant<bool, InputScriptError> InputScriptReader::readLine() {
+    line_.clear();
+    if (buffer_ == nullptr) {
+        return false;
+    }
+    using Traits = std::streambuf::traits_type;
+    int next = buffer_->sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) {
+        return false;
+    }
+    ++lineNumber_;
+    for (; !Traits::eq_int_type(next, Traits::eof()); next = buffer_->sbumpc()) {
+        const char c = Traits::to_char_type(next);
+        if (c == '\n') {
+            break;
+        }
+        if (line_.size() == kLongestScriptLine) {
+            if (c == '\r' && Traits::eq_int_type(buffer_->sgetc(), Traits::to_int_type('\n'))) {
+                continue;  // the line end of a file with CRLF line ends
+            }
+            // Said at once: the rest of the line may never end (/dev/zero, a binary file).
+            return errorAtLine("the line is longer than " + std::to_string(kLongestScriptLine) +
+                               " bytes, the longest a line may be");
+        }
+        line_ += c;
+    }
+    return true;
+}
+
+std::variant<ScriptedTouch, EndOfScript, InputScriptError> InputScriptReader::next() {
+    while (!error_) {
+        auto read = readLine();
+        if (auto* error = std::get_if<InputScriptError>(&read)) {
+            error_ = std::move(*error);
+            break;
+        }
+        if (!std::get<bool>(read)) {
+            return EndOfScript{};
+        }
+        ++linesInLoop_;
+        const std::string_view line = std::string_view(line_).substr(0, line_.find('#'));
+        const std::vector<std::string_view> words = splitWords(line);
+        if (!words.empty()) {
+            auto parsed = parseLine(words, lastLoop_);
+            if (auto* reason = std::get_if<std::string>(&parsed)) {
+                error_ = errorAtLine(*reason);
+                break;
+            }
+            ScriptedTouch touch = std::get<ScriptedTouch>(parsed);
+            if (touch.loop < previousLoop_) {
+                error_ = errorAtLine("loop " + std::to_string(touch.loop) + " comes after loop " +
+                                     std::to_string(previousLoop_) +
+                                     "; lines must be in the order of their loops");
+                break;
+            }
+            if (touch.loop > previousLoop_) {
+                previousLoop_ = touch.loop;
+                linesInLoop_ = 1;
+            }
+            if (linesInLoop_ <= kMostScriptLinesPerLoop) {
+                touch.line = lineNumber_;
+                return touch;
+            }
+        }
+        if (linesInLoop_ > kMostScriptLinesPerLoop) {
+            error_ = errorAtLine("more than " + std::to_string(kMostScriptLinesPerLoop) + " lines for loop " +
+                                 std::to_string(previousLoop_) +
+                                 " (blank and comment lines count), the most one loop may take");
+        }
+    }
+    return *error_;
+}
+
+std::variant<std::ifstream, InputScriptError> openInputScript(const std::filesystem::path& file) {
     std::error_code error;
     if (std::filesystem::is_directory(file, error)) {
-        return InputScriptError{file.string() + ": cannot read: is a folder"};
+        return InputScriptError{shownPath(file.string()) + ": cannot read: " + std::strerror(EISDIR)};
     }
+    errno = 0;
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
-        return InputScriptError{file.string() + ": cannot read: " + std::strerror(errno)};
+        const int reason = errno;
+        return InputScriptError{shownPath(file.string()) + ": cannot read: " +
+                                (reason != 0 ? std::strerror(reason) : "the file does not open")};
     }
-    std::ostringstream content;
-    content << stream.rdbuf();
-    if (stream.bad()) {
-        return InputScriptError{file.string() + ": cannot read: " + std::strerror(errno)};
+    return stream;
+}
+
+std::variant<std::vector<ScriptedTouch>, InputScriptError> collectInputScript(std::istream& stream,
+                                                                              std::string_view sourceName,
+                                                                              std::int64_t lastLoop) {
+    std::vector<ScriptedTouch> touches;
+    InputScriptReader reader(stream, std::string(sourceName), lastLoop);
+    for (;;) {
+        auto next = reader.next();
+        if (auto* touch = std::get_if<ScriptedTouch>(&next)) {
+            touches.push_back(*touch);
+        } else if (auto* error = std::get_if<InputScriptError>(&next)) {
+            return std::move(*error);
+        } else {
+            return touches;
+        }
     }
-    return parseInputScript(content.str(), file.string(), lastLoop);
+}
+
+std::variant<std::vector<ScriptedTouch>, InputScriptError> parseInputScript(std::string_view text,
+                                                                            std::string_view sourceName,
+                                                                            std::int64_t lastLoop) {
+    std::istringstream stream{std::string(text)};
+    return collectInputScript(stream, sourceName, lastLoop);
+}
+
+std::variant<std::vector<ScriptedTouch>, InputScriptError> readInputScript(const std::filesystem::path& file,
+                                                                           std::int64_t lastLoop) {
+    auto opened = openInputScript(file);
+    if (auto* error = std::get_if<InputScriptError>(&opened)) {
+        return std::move(*error);
+    }
+    return collectInputScript(std::get<std::ifstream>(opened), shownPath(file.string()), lastLoop);
 }
 
 }  // namespace app

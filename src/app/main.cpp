@@ -36,7 +36,7 @@ int run(int argc, char** argv) {
                 return app::runWindow({app::contentFileFor(window.content), window.scale, window.mute});
             },
             [](const app::HeadlessCommand& headless) {
-                return app::runHeadless(headless, std::cout, std::cerr);
+                return app::runHeadless(headless, std::cin, std::cout, std::cerr);
             },
             [](const app::ProbeCommand& probe) { return app::runProbe(probe, std::cout, std::cerr); },
         },

@@ -1,5 +1,6 @@
 #include "app/session.hpp"
 
+#include "app/quoted_word.hpp"
 #include "content/movie_loader.hpp"
 #include "game/main_timeline.hpp"
 
@@ -28,6 +29,7 @@ std::variant<std::shared_ptr<const player::MovieDef>, std::string> loadGameMovie
     const std::optional<std::filesystem::path>& folderOrFile) {
     auto loaded = content::loadMovie(contentFileFor(folderOrFile));
     if (auto* error = std::get_if<content::LoadError>(&loaded)) {
+        error->file = shownPath(error->file);
         return error->message();
     }
     return std::shared_ptr<const player::MovieDef>(std::get<0>(std::move(loaded)));

@@ -14,9 +14,9 @@ struct WindowOptions {
 
 // Load the movie with loadGameMovie(options.content) and make the player with
 // makeGamePlayer (session.hpp). Returns the program's exit status: 0 when the window was closed, 2 when the
-// movie could not be loaded (its message on stderr), 1 when there is no display or the window could not be
-// opened (one line on stderr). Without an audio device, or with `mute`, the game plays silent after one line
-// on stderr saying so.
+// movie could not be loaded or names a stand-in font that is not installed (its message on stderr), 1 when
+// there is no display or the window could not be opened (one line on stderr). Without an audio device, or
+// with `mute`, the game plays silent after one line on stderr saying so.
 int runWindow(const WindowOptions& options);
 
 }  // namespace app

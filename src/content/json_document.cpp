@@ -182,13 +182,30 @@ class TreeBuilder {
         return what;
     }
 
+    // Bytes outside printable ASCII in the token (a byte-order mark, any UTF-8) as \xNN.
+    static std::string escapeUnprintable(const std::string& text) {
+        constexpr std::string_view hex = "0123456789abcdef";
+        std::string shown;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x7F) {
+                shown += "\\x";
+                shown += hex[byte >> 4];
+                shown += hex[byte & 0xFu];
+            } else {
+                shown += c;
+            }
+        }
+        return shown;
+    }
+
     // nlohmann quotes the whole token it was reading, which may be a string of any length.
     static std::string shortenLastRead(std::string what) {
         constexpr std::string_view marker = "; last read: '";
         constexpr std::size_t longest = 40;
         const auto start = what.find(marker);
         if (start == std::string::npos) {
-            return what;
+            return escapeUnprintable(what);
         }
         const std::size_t first = start + marker.size();
         auto end = what.find("'; expected ", first);
@@ -198,7 +215,7 @@ class TreeBuilder {
         if (end != std::string::npos && end > first + longest) {
             what.replace(first + longest, end - first - longest, "...");
         }
-        return what;
+        return escapeUnprintable(what);
     }
 
     const char* begin_;

@@ -6,9 +6,11 @@
 namespace content {
 
 void appendMemberName(std::string& path, std::string_view name) {
-    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
+    constexpr std::size_t longestPlain = 40;
+    const bool plain =
+        !name.empty() && name.size() <= longestPlain && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
     if (plain) {
         if (!path.empty()) {
             path += '.';
@@ -16,17 +18,22 @@ void appendMemberName(std::string& path, std::string_view name) {
         path += name;
         return;
     }
-    // Quoted and escaped, so that odd names (and control characters) print harmlessly.
+    // Quoted, escaped and cut short, so that odd or long names print harmlessly.
     path += '[';
     path += quoteForMessage(name);
     path += ']';
 }
 
-std::string quoteForMessage(std::string_view text) {
-    constexpr std::size_t longest = 40;
+std::string quoteForMessage(std::string_view text, std::size_t longest) {
     const bool cut = text.size() > longest;
+    // JSON's own escapes for everything outside printable ASCII (a byte-order mark is
+    // "\ufeff"), and U+FFFD for bytes that are not UTF-8.
     std::string shown = nlohmann::json(std::string(text.substr(0, longest)))
-                            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                            .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    // JSON leaves DEL as it is.
+    for (std::size_t at = shown.find('\x7f'); at != std::string::npos; at = shown.find('\x7f', at)) {
+        shown.replace(at, 1, "\\u007f");
+    }
     if (cut) {
         shown.insert(shown.size() - 1, "...");
     }

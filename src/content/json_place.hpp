@@ -8,11 +8,12 @@
 namespace content {
 
 // Appends `.name` (no dot at the start of the path), or `["name"]` when the name is not a plain
-// word of letters, digits and underscores.
+// word of letters, digits and underscores, or longer than 40 bytes.
 void appendMemberName(std::string& path, std::string_view name);
 void appendElementIndex(std::string& path, std::size_t index);
 
-// `text` in double quotes with JSON escapes, cut short after 40 bytes, for showing in a message.
-std::string quoteForMessage(std::string_view text);
+// `text` in double quotes with JSON escapes (everything outside printable ASCII escaped), cut
+// short after `longest` bytes, for showing in a message.
+std::string quoteForMessage(std::string_view text, std::size_t longest = 40);
 
 }  // namespace content

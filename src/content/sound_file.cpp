@@ -1,6 +1,10 @@
 #include "content/sound_file.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+
+#include "content/json_place.hpp"
 
 namespace content {
 
@@ -25,6 +29,9 @@ std::variant<fs::path, std::string> resolveSoundFile(const fs::path& movieFolder
         }
     }
     const fs::path full = (movieFolder / relative).lexically_normal();
+    // The name comes from the movie file: shown escaped and cut short.
+    constexpr std::size_t longestShown = 400;
+    const std::string shown = quoteForMessage(full.string(), longestShown);
     if (!mustExist) {
         return full;
     }
@@ -32,13 +39,13 @@ std::variant<fs::path, std::string> resolveSoundFile(const fs::path& movieFolder
     std::error_code error;
     const fs::file_status status = fs::status(full, error);
     if (status.type() == fs::file_type::not_found) {
-        return "no such file: " + full.string();
+        return "no such file: " + shown;
     }
     if (error) {
-        return "cannot reach " + full.string() + ": " + error.message();
+        return "cannot reach " + shown + ": " + error.message();
     }
     if (!fs::is_regular_file(status)) {
-        return "not a regular file: " + full.string();
+        return "not a regular file: " + shown;
     }
     const fs::path realFolder = fs::canonical(movieFolder, error);
     if (error) {
@@ -46,14 +53,15 @@ std::variant<fs::path, std::string> resolveSoundFile(const fs::path& movieFolder
     }
     const fs::path realFile = fs::canonical(full, error);
     if (error) {
-        return "cannot resolve " + full.string() + ": " + error.message();
+        return "cannot resolve " + shown + ": " + error.message();
     }
     const fs::path inside = realFile.lexically_relative(realFolder);
     if (inside.empty() || *inside.begin() == "..") {
-        return full.string() + " leads out of the movie file's folder";
+        return shown + " leads out of the movie file's folder";
     }
+    errno = 0;
     if (!std::ifstream(full, std::ios::binary).is_open()) {
-        return "cannot read " + full.string();
+        return "cannot read " + shown + ": " + std::strerror(errno != 0 ? errno : EACCES);
     }
     return full;
 }

@@ -1,11 +1,37 @@
 #include <cairo.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "cairo_handles.hpp"
 #include "stage_renderer.hpp"
 
 namespace render {
+
+namespace {
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Where the PNG goes, with the system's reason for the first write that failed.
+struct PngFile {
+    std::FILE* file = nullptr;
+    int failure = 0;  // errno of the first failed write
+};
+
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<PngFile*>(closure);
+    if (std::fwrite(data, 1, length, out->file) != length) {
+        out->failure = errno != 0 ? errno : EIO;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
 
 std::string writePng(const Image& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0) {
@@ -29,9 +55,24 @@ std::string writePng(const Image& image, const std::string& path) {
                     width * sizeof(std::uint32_t));
     }
     cairo_surface_mark_dirty(surface.get());
-    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+    // The file is opened here rather than by cairo, which would give its own words
+    // ("error while writing to output stream") for the system's reason.
+    errno = 0;
+    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        return "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    }
+    PngFile out{file.get(), 0};
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), writeToFile, &out);
+    if (out.failure != 0) {
+        return "cannot write " + path + ": " + std::strerror(out.failure);
+    }
     if (status != CAIRO_STATUS_SUCCESS) {
         return "cannot write " + path + ": " + cairo_status_to_string(status);
+    }
+    errno = 0;
+    if (std::fflush(file.get()) != 0) {
+        return "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
     }
     return {};
 }

@@ -59,6 +59,13 @@ TEST(CommandLine, HeadlessRunWithEveryOption) {
     EXPECT_EQ(run.content, std::filesystem::path("m.json"));
 }
 
+TEST(CommandLine, TakesTheStandardInputAsScriptAndTheEndsOfTheScaleRange) {
+    EXPECT_EQ(parseAs<app::HeadlessCommand>({"--headless", "--frames", "1", "--input", "-"}).input,
+              std::filesystem::path("-"));
+    EXPECT_EQ(parseAs<app::WindowCommand>({"--scale", "0.0625"}).scale, 0.0625);
+    EXPECT_EQ(parseAs<app::WindowCommand>({"--scale", "16"}).scale, 16.0);
+}
+
 TEST(CommandLine, HeadlessDefaultsToScaleOneAndAcceptsZeroFrames) {
     const auto run = parseAs<app::HeadlessCommand>({"--frames", "0", "--headless"});
     EXPECT_EQ(run.frames, 0);
@@ -118,12 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--headless", "--frames", "3", "--frames", "4"}, "--frames: given more than once"},
         BadCommandLine{{"--headless", "--frames", "3", "--scale", "big"}, "--scale: \"big\" is not a number"},
         BadCommandLine{{"--headless", "--frames", "3", "--scale", "0"},
-                       "--scale: \"0\" is not above 0 and at most 16"},
-        BadCommandLine{{"--scale", "-2"}, "--scale: \"-2\" is not above 0 and at most 16"},
-        BadCommandLine{{"--scale", "16.5"}, "--scale: \"16.5\" is not above 0 and at most 16"},
-        BadCommandLine{{"--scale", "nan"}, "--scale: \"nan\" is not above 0 and at most 16"},
-        BadCommandLine{{"--scale", "inf"}, "--scale: \"inf\" is not above 0 and at most 16"},
-        BadCommandLine{{"--scale", "1e999"}, "--scale: \"1e999\" is not above 0 and at most 16"},
+                       "--scale: \"0\" is not from 0.0625 (1/16) to 16"},
+        BadCommandLine{{"--scale", "-2"}, "--scale: \"-2\" is not from 0.0625 (1/16) to 16"},
+        BadCommandLine{{"--scale", "16.5"}, "--scale: \"16.5\" is not from 0.0625 (1/16) to 16"},
+        BadCommandLine{{"--scale", "nan"}, "--scale: \"nan\" is not from 0.0625 (1/16) to 16"},
+        BadCommandLine{{"--scale", "inf"}, "--scale: \"inf\" is not from 0.0625 (1/16) to 16"},
+        BadCommandLine{{"--scale", "1e999"}, "--scale: \"1e999\" is not from 0.0625 (1/16) to 16"},
+        BadCommandLine{{"--scale", "0.0624"}, "--scale: \"0.0624\" is not from 0.0625 (1/16) to 16"},
+        BadCommandLine{{"--scale", "1e-300"}, "--scale: \"1e-300\" is not from 0.0625 (1/16) to 16"},
+        BadCommandLine{{"--bogus\xEF\xBB\xBF"}, "--bogus\\xef\\xbb\\xbf: unknown option (see --help)"},
+        BadCommandLine{
+            {"--headless", "--frames", "3", "--scale", std::string(50, '1')},
+            "--scale: \"" + std::string(40, '1') + "\"...(50 bytes) is not from 0.0625 (1/16) to 16"},
         BadCommandLine{{"--mute=yes"}, "--mute: takes no value"},
         BadCommandLine{{"--frames", "3"}, "--frames: only with --headless"},
         BadCommandLine{{"--trace", "t.jsonl"}, "--trace: only with --headless"},

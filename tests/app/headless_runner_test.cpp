@@ -210,11 +210,48 @@ TEST(HeadlessRunner, AShotThatCannotBeWrittenFailsTheRunButTheRestIsComplete) {
                                            "1:" + bad, "--shot", "2:" + good.string()},
                                           scratch.path());
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(app_test::lines(run.err).size(), 1u) << run.err;
-    EXPECT_TRUE(run.err.starts_with("tambelorina: --shot 1: ")) << run.err;
-    EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
+    // The system's reason, not the drawing library's words.
+    EXPECT_EQ(run.err, "tambelorina: --shot 1: cannot write " + bad + ": No such file or directory\n");
     EXPECT_EQ(pngSize(good), std::make_pair(320u, 480u));
     EXPECT_EQ(parseTrace(app_test::readFile(trace)).size(), 4u);
+}
+
+TEST(HeadlessRunner, AScaleAtWhichTheStageCannotBeDrawnStopsTheRunBeforeItStarts) {
+    ScratchFolder scratch;
+    const auto trace = scratch.path() / "trace.jsonl";
+    const auto shot = scratch.path() / "shot.png";
+    const ProgramRun tiny = runTambelorina({"--headless", "--frames", "1", "--trace", trace.string(),
+                                            "--shot", "1:" + shot.string(), "--scale", "0.001"},
+                                           scratch.path());
+    EXPECT_EQ(tiny.exitStatus, 2);
+    EXPECT_EQ(tiny.err, "tambelorina: --scale: \"0.001\" is not from 0.0625 (1/16) to 16\n");
+
+    // A movie whose stage is one pixel high rounds to no pixel at the smallest scale.
+    const auto movie = app_test::writeEditedMovie(scratch, "\"height\": 480", "\"height\": 1");
+    const ProgramRun flat =
+        runTambelorina({"--headless", "--frames", "1", "--trace", trace.string(), "--shot",
+                        "1:" + shot.string(), "--scale", "0.0625", "--content", movie.string()},
+                       scratch.path());
+    EXPECT_EQ(flat.exitStatus, 2);
+    EXPECT_EQ(
+        flat.err,
+        "tambelorina: --scale: the movie's stage of 320 x 1 pixels at scale 0.0625 is not from 1 to 32767 "
+        "pixels a side\n");
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+TEST(WindowStart, AStandInFontThatIsNotInstalledEndsTheProgramAsABadMovieDoes) {
+    ScratchFolder scratch;
+    const auto movie =
+        app_test::writeEditedMovie(scratch, "\"standIn\": \"eurofurence\"", "\"standIn\": \"No Such Face\"");
+    // The fonts are looked for before any window opens, so this needs no display.
+    const ProgramRun run = runTambelorina({"--mute", "--content", movie.string()}, scratch.path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err,
+              "tambelorina: " + movie.string() +
+                  ": cannot draw the movie: font \"Bauhaus 93\": stand-in face \"No Such Face bold\" is "
+                  "not installed\n");
 }
 
 TEST(HeadlessRunner, ATraceFileThatCannotBeCreatedStopsTheRunBeforeItStarts) {
@@ -233,7 +270,7 @@ TEST(HeadlessRunner, ATraceThatCannotBeWrittenFailsTheRun) {
     const ProgramRun run =
         runTambelorina({"--headless", "--frames", "50", "--trace", "/dev/full"}, scratch.path());
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.err, "tambelorina: --trace: could not write all of /dev/full\n");
+    EXPECT_EQ(run.err, "tambelorina: --trace: could not write all of /dev/full: No space left on device\n");
 }
 
 struct BrokenMovie {

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "program_run.hpp"
 
 namespace {
 
-using app::InputScript;
 using app::InputScriptError;
+using app::ScriptedTouch;
+using Touches = std::vector<ScriptedTouch>;
 using app::PointerAction;
 
 TEST(InputScript, ReadsEventsWithCommentsBlankLinesAndFingers) {
@@ -21,8 +24,8 @@ TEST(InputScript, ReadsEventsWithCommentsBlankLinesAndFingers) {
         "301 move 1e2 0 finger=7\n"
         "   # the end";
     auto parsed = app::parseInputScript(text, "script.txt", 302);
-    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed)) << std::get<InputScriptError>(parsed).message;
-    const auto& touches = std::get<InputScript>(parsed).touches;
+    ASSERT_TRUE(std::holds_alternative<Touches>(parsed)) << std::get<InputScriptError>(parsed).message;
+    const auto& touches = std::get<Touches>(parsed);
     ASSERT_EQ(touches.size(), 3u);
     EXPECT_EQ(touches[0].loop, 300);
     EXPECT_EQ(touches[0].action, PointerAction::Down);
@@ -38,21 +41,45 @@ TEST(InputScript, ReadsEventsWithCommentsBlankLinesAndFingers) {
     EXPECT_EQ(touches[2].finger, 7);
 }
 
-TEST(InputScript, OrdersEventsByLoopKeepingTheFileOrderWithinALoop) {
-    auto parsed = app::parseInputScript("5 down 1 1\n2 down 2 2\n5 up 3 3\n2 up 4 4\n", "s", 10);
-    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed));
-    const auto& touches = std::get<InputScript>(parsed).touches;
-    ASSERT_EQ(touches.size(), 4u);
-    EXPECT_EQ(touches[0].line, 2);
-    EXPECT_EQ(touches[1].line, 4);
-    EXPECT_EQ(touches[2].line, 1);
-    EXPECT_EQ(touches[3].line, 3);
+TEST(InputScript, KeepsTheFileOrderWithinALoopAndTakesLinesUpToTheLimits) {
+    // A line of exactly the longest length (its CRLF line end not counted), and a loop
+    // of exactly the most lines (blank and comment lines before its touches count).
+    std::string longest = "5 down 1 1 #";
+    longest.resize(app::kLongestScriptLine, '-');
+    std::string text = "2 up 4 4\n" + longest + "\r\n5 up 3 3\n";
+    for (std::int64_t line = 3; line < app::kMostScriptLinesPerLoop; ++line) {
+        text += "# a comment\n";
+    }
+    text += "5 move 2 2\n9 down 0 0\n";
+    auto parsed = app::parseInputScript(text, "s", 10);
+    ASSERT_TRUE(std::holds_alternative<Touches>(parsed)) << std::get<InputScriptError>(parsed).message;
+    const auto& touches = std::get<Touches>(parsed);
+    ASSERT_EQ(touches.size(), 5u);
+    EXPECT_EQ(touches[0].loop, 2);
+    EXPECT_EQ(touches[1].line, 2);
+    EXPECT_EQ(touches[2].line, 3);
+    EXPECT_EQ(touches[3].action, app::PointerAction::Move);
+    EXPECT_EQ(touches[3].line, app::kMostScriptLinesPerLoop + 1);
+    EXPECT_EQ(touches[4].loop, 9);
 }
 
 TEST(InputScript, AnEmptyScriptHasNoEvents) {
     auto parsed = app::parseInputScript("", "s", 0);
-    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed));
-    EXPECT_TRUE(std::get<InputScript>(parsed).touches.empty());
+    ASSERT_TRUE(std::holds_alternative<Touches>(parsed));
+    EXPECT_TRUE(std::get<Touches>(parsed).empty());
+}
+
+TEST(InputScript, TheReaderGivesEveryTouchBeforeTheFirstBadLineThenOnlyItsError) {
+    std::istringstream stream("1 down 1 1\n1 up 1 1\n2 jump 1 1\n3 down 1 1\n");
+    app::InputScriptReader reader(stream, "-", 10);
+    EXPECT_EQ(std::get<ScriptedTouch>(reader.next()).line, 1);
+    EXPECT_EQ(std::get<ScriptedTouch>(reader.next()).line, 2);
+    for (int again = 0; again < 2; ++again) {
+        auto next = reader.next();
+        ASSERT_TRUE(std::holds_alternative<InputScriptError>(next));
+        EXPECT_EQ(std::get<InputScriptError>(next).message,
+                  "-:3: unknown action \"jump\" (expected down, move or up)");
+    }
 }
 
 struct BadScript {
@@ -92,7 +119,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 down 1 1 finger=\n", "in.txt:1: finger \"\" is not a whole number from 0 to 2147483647"},
         BadScript{"1 down 1 1 finger=3000000000\n",
                   "in.txt:1: finger \"3000000000\" is not a whole number from 0 to 2147483647"},
-        BadScript{std::string("1 down 1\0 1\n", 12), "in.txt:1: x \"1\\x00\" is not a finite number"}));
+        BadScript{std::string("1 down 1\0 1\n", 12), "in.txt:1: x \"1\\x00\" is not a finite number"},
+        // Bytes outside printable ASCII (here a byte-order mark) are escaped, and so are
+        // the quote and the backslash.
+        BadScript{"\xEF\xBB\xBF"
+                  "1 down 1 1\n",
+                  "in.txt:1: loop \"\\xef\\xbb\\xbf1\" is not a whole number from 0"},
+        BadScript{"1 down 1 1 \"\\\n", "in.txt:1: \"\\\"\\\\\" is not finger=F"},
+        // A long word is cut, with its length.
+        BadScript{"1 down " + std::string(100, '7') + "x 1\n",
+                  "in.txt:1: x \"" + std::string(40, '7') + "\"...(101 bytes) is not a finite number"},
+        BadScript{"0000000000000000000000011 down 1 1\n",
+                  "in.txt:1: loop 11 is after the run's last loop, 10"},
+        BadScript{"1 down 1 1\n5 down 1 1\n\n4 up 1 1\n",
+                  "in.txt:4: loop 4 comes after loop 5; lines must be in the order of their loops"},
+        BadScript{"1 down 1 1\n" + std::string(1025, '\0'),
+                  "in.txt:2: the line is longer than 1024 bytes, the longest a line may be"},
+        BadScript{"1 down 1 1\n" + std::string(1025, ' ') + "\n",
+                  "in.txt:2: the line is longer than 1024 bytes, the longest a line may be"},
+        BadScript{
+            [] {
+                std::string text = "3 down 1 1\n";
+                for (int line = 0; line < 1000; ++line) {
+                    text += "3 move 1 1\n";
+                }
+                return text;
+            }(),
+            "in.txt:1001: more than 1000 lines for loop 3 (blank and comment lines count), the most one "
+            "loop may take"},
+        BadScript{
+            std::string(1001, '\n'),
+            "in.txt:1001: more than 1000 lines for loop 0 (blank and comment lines count), the most one "
+            "loop may take"}));
 
 TEST(InputScript, AMissingFileIsReportedWithItsName) {
     auto read = app::readInputScript("/nonexistent/script.txt", 10);

@@ -164,13 +164,13 @@ Holdings holdingsOf(player::Player& player) {
     return holdings;
 }
 
-app::InputScript recordedGames() {
+std::vector<app::ScriptedTouch> recordedGames() {
     const std::filesystem::path file = std::filesystem::path(GAME_E2E_SCRIPTS_DIR) / "person_two_games.txt";
     auto parsed = app::readInputScript(file, 1'000'000);
     if (auto* error = std::get_if<app::InputScriptError>(&parsed)) {
         throw std::runtime_error(error->message);
     }
-    return std::get<app::InputScript>(std::move(parsed));
+    return std::get<std::vector<app::ScriptedTouch>>(std::move(parsed));
 }
 
 // ---- a hundred games in a row ---------------------------------------------------------------
@@ -184,12 +184,12 @@ struct WinSample {
 
 TEST(Soak, AHundredGamesWonAndRestartedHoldNoMoreThanTheFirstOnes) {
     constexpr int kGames = 100;
-    const app::InputScript script = recordedGames();
+    const std::vector<app::ScriptedTouch> script = recordedGames();
     Game game;
 
     // The recording: the first game up to its win, then the win screen's restart tap and
     // the second lap. Every later game replays the second part from its own win on.
-    std::vector<app::ScriptedTouch> pending(script.touches.begin(), script.touches.end());
+    std::vector<app::ScriptedTouch> pending = script;
     std::optional<std::int64_t> recordedWin;
     std::vector<app::ScriptedTouch> rematch;
 

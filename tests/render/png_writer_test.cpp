@@ -34,7 +34,7 @@ TEST(WritePng, ReportsWhatStopsIt) {
     const Image tiny{1, 1, {0xFF000000U}};
     const std::string unwritable = "/nonexistent-folder/out.png";
     const std::string error = writePng(tiny, unwritable);
-    EXPECT_NE(error.find(unwritable), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot write " + unwritable + ": No such file or directory");
     EXPECT_NE(writePng(Image{}, "empty.png").find("empty"), std::string::npos);
     EXPECT_NE(writePng(Image{2, 2, {0U}}, "short.png").find("1 pixels"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("empty.png"));

@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <variant>
+
+#include "app/quoted_word.hpp"
 
 namespace app::window {
 
@@ -15,32 +19,47 @@ constexpr int kOutputChannels = 2;
 // About 23 ms at 44.1 kHz: a sound starts within a frame of its cue.
 constexpr int kOutputChunkSamples = 1024;
 
-// While it lives, what the process writes to its error stream is dropped. The audio
-// libraries under SDL print their own complaints there when no device can be opened
-// (ALSA a good eight lines); SDL reports the same failure through SDL_GetError, which
-// the sink shows in a line of its own.
+// While it lives, what the process writes to its error stream is kept aside and never
+// shown. The audio libraries under SDL print their own complaints there when no device
+// can be opened (ALSA a good eight lines), and the MP3 decoder when a file is damaged
+// ("Giving up resync...", "Xing stream size off..."); the sink says what such a failure
+// means in one line of its own. Where no file can be made to hold them, they are dropped.
 class QuietStandardError {
   public:
-    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
-        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && nowhere >= 0) {
-            dup2(nowhere, STDERR_FILENO);
+    QuietStandardError() : saved_(dup(STDERR_FILENO)), aside_(std::tmpfile()) {
+        const int target = aside_ != nullptr ? fileno(aside_) : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && target >= 0) {
+            std::fflush(stderr);
+            dup2(target, STDERR_FILENO);
         }
-        if (nowhere >= 0) {
-            close(nowhere);
+        if (aside_ == nullptr && target >= 0) {
+            close(target);
         }
     }
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
     ~QuietStandardError() {
+        restore();
+        if (aside_ != nullptr) {
+            std::fclose(aside_);
+        }
+    }
+
+    // Gives the error stream back; true when something was written to it meanwhile.
+    bool restore() {
         if (saved_ >= 0) {
+            std::fflush(stderr);
             dup2(saved_, STDERR_FILENO);
             close(saved_);
+            saved_ = -1;
         }
+        struct stat status {};
+        return aside_ != nullptr && fstat(fileno(aside_), &status) == 0 && status.st_size > 0;
     }
 
   private:
     int saved_;
+    std::FILE* aside_;
 };
 
 // Opens the audio device; SDL_GetError (or Mix_GetError, the same) says why not.
@@ -75,11 +94,18 @@ std::unique_ptr<MixerSoundSink> MixerSoundSink::open(const player::MovieDef& mov
         if (sound == nullptr || sink->chunks_.contains(sound->file)) {
             continue;
         }
+        QuietStandardError quiet;
         Mix_Chunk* chunk = Mix_LoadWAV(sound->file.c_str());
+        const bool decoderComplained = quiet.restore();
         if (chunk == nullptr) {
-            errors << "tambelorina: " << sound->file << ": cannot decode the sound \"" << sound->name
-                   << "\", playing without it: " << Mix_GetError() << "\n";
+            errors << "tambelorina: " << shownPath(sound->file) << ": cannot decode the sound "
+                   << quotedWord(sound->name) << ", playing without it ("
+                   << shownText(Mix_GetError(), kShownPathBytes) << ")\n";
             continue;
+        }
+        if (decoderComplained) {
+            errors << "tambelorina: " << shownPath(sound->file) << ": the sound " << quotedWord(sound->name)
+                   << " is damaged, playing what could be decoded of it\n";
         }
         sink->chunks_.emplace(sound->file, chunk);
     }

@@ -22,7 +22,9 @@ class MixerSoundSink final : public player::SoundSink {
   public:
     // Opens the audio device and decodes every sound of the movie. Null, after one line
     // on `errors`, when there is no audio device to open: the game then runs silent. A
-    // sound file that cannot be decoded is named in one line on `errors` and stays silent.
+    // sound file that cannot be decoded is named in one line on `errors` and stays silent;
+    // one that decodes with the decoder's complaints is named in one line and plays what
+    // could be decoded. The libraries' own messages never reach the error stream.
     static std::unique_ptr<MixerSoundSink> open(const player::MovieDef& movie, std::ostream& errors);
 
     MixerSoundSink(const MixerSoundSink&) = delete;

@@ -1,10 +1,13 @@
 #include "app/window/sdl_link_opener.hpp"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 
 namespace app::window {
 
@@ -63,13 +66,39 @@ bool isWebAddress(std::string_view url) {
     return !host.empty();
 }
 
+std::string findProgram(std::string_view program, std::string_view searchPath) {
+    for (;;) {
+        const std::size_t colon = searchPath.find(':');
+        const std::string_view folder = searchPath.substr(0, colon);
+        const std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + std::string(program);
+        struct stat status {};
+        if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return {};
+        }
+        searchPath.remove_prefix(colon + 1);
+    }
+}
+
 void SdlLinkOpener::openLink(const std::string& url, const std::string& /*target*/) {
     if (!isWebAddress(url)) {
         *errors_ << "tambelorina: link not followed, not a web address: \"" << shownAddress(url) << "\"\n";
         return;
     }
+#if defined(__linux__)
+    const char* searchPath = std::getenv("PATH");
+    if (findProgram("xdg-open", searchPath != nullptr ? searchPath : "").empty()) {
+        *errors_ << "tambelorina: could not open " << shownAddress(url)
+                 << ": no opener found (xdg-open, from the xdg-utils package, is not installed)\n";
+        return;
+    }
+#endif
     if (SDL_OpenURL(url.c_str()) != 0) {
-        *errors_ << "tambelorina: could not open " << url << ": " << SDL_GetError() << "\n";
+        *errors_ << "tambelorina: could not open " << shownAddress(url) << ": " << SDL_GetError() << "\n";
     }
 }
 

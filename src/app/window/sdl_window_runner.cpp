@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/pointer_action.hpp"
+#include "app/quoted_word.hpp"
 #include "app/session.hpp"
 #include "app/window/frame_pacer.hpp"
 #include "app/window/mixer_sound_sink.hpp"
@@ -162,8 +163,11 @@ int runWindow(const WindowOptions& options) {
     try {
         stageRenderer = std::make_unique<render::StageRenderer>(*movie);
     } catch (const std::exception& failure) {
-        std::cerr << "tambelorina: " << failure.what() << "\n";
-        return 1;
+        // A stand-in font the movie names that is not installed: the movie cannot be shown
+        // here, which is the status of a movie that cannot be loaded.
+        std::cerr << "tambelorina: " << shownPath(options.content.string())
+                  << ": cannot draw the movie: " << shownText(failure.what(), kShownPathBytes) << "\n";
+        return 2;
     }
 
     // Touches arrive as touches; the mouse should not be turned into touches as well.
