@@ -19,6 +19,7 @@ Depths used on the main timeline: 1 (loader, then the intro's background),
 import math
 
 import fonts
+from shapes import clip_to_box
 
 # ---------------------------------------------------------------------------
 # Character ids
@@ -689,28 +690,6 @@ def mix(a, b, t):
 # ---------------------------------------------------------------------------
 # Helpers for the full-stage pictures, drawn in stage coordinates and moved
 # so that their registration point is the stage's centre.
-
-
-def clip_to_box(points, x0, y0, x1, y1):
-    """Sutherland-Hodgman: a convex polygon cut to a box."""
-    edges = [(lambda p: p[0] >= x0, lambda p, q: (x0, p[1] + (q[1] - p[1]) * (x0 - p[0]) / (q[0] - p[0]))),
-             (lambda p: p[0] <= x1, lambda p, q: (x1, p[1] + (q[1] - p[1]) * (x1 - p[0]) / (q[0] - p[0]))),
-             (lambda p: p[1] >= y0, lambda p, q: (p[0] + (q[0] - p[0]) * (y0 - p[1]) / (q[1] - p[1]), y0)),
-             (lambda p: p[1] <= y1, lambda p, q: (p[0] + (q[0] - p[0]) * (y1 - p[1]) / (q[1] - p[1]), y1))]
-    for inside, cut in edges:
-        result = []
-        for index, current in enumerate(points):
-            previous = points[index - 1]
-            if inside(current):
-                if not inside(previous):
-                    result.append(cut(previous, current))
-                result.append(current)
-            elif inside(previous):
-                result.append(cut(previous, current))
-        points = result
-        if not points:
-            break
-    return points
 
 
 def polygon_path(points):

@@ -10,8 +10,8 @@ nothing goes beyond it.
 
 import math
 
-from shapes import (circle, ellipse, ellipse_arc, linear, path, polygon, radial, rectangle, rounded_rectangle,
-                    sector)
+from shapes import (circle, clip_to_box, ellipse, ellipse_arc, linear, path, polygon, radial, rectangle,
+                    rounded_rectangle, sector)
 
 # ---------------------------------------------------------------------------
 # The car: 15 x 35.55, bonnet at the top (y = 0), seen from above.
@@ -243,24 +243,6 @@ def asphalt(centre_line):
 # The win screen's background: warm gradient, a checkered band, rays and a cup.
 
 
-def clip_to_box(points, x0, y0, x1, y1):
-    """The part of a convex polygon inside the box, cut edge by edge."""
-    for inside, cross in (
-            (lambda p: p[0] >= x0, lambda p, q: (x0, p[1] + (q[1] - p[1]) * (x0 - p[0]) / (q[0] - p[0]))),
-            (lambda p: p[0] <= x1, lambda p, q: (x1, p[1] + (q[1] - p[1]) * (x1 - p[0]) / (q[0] - p[0]))),
-            (lambda p: p[1] >= y0, lambda p, q: (p[0] + (q[0] - p[0]) * (y0 - p[1]) / (q[1] - p[1]), y0)),
-            (lambda p: p[1] <= y1, lambda p, q: (p[0] + (q[0] - p[0]) * (y1 - p[1]) / (q[1] - p[1]), y1))):
-        kept = []
-        for index, point in enumerate(points):
-            previous = points[index - 1]
-            if inside(point):
-                if not inside(previous):
-                    kept.append(cross(previous, point))
-                kept.append(point)
-            elif inside(previous):
-                kept.append(cross(previous, point))
-        points = kept
-    return points
 
 
 # The middle of "Lo lograste" as it stands on the win screen: the trophy and the

@@ -200,3 +200,25 @@ def contour_bounds(contours):
     xs = [point[0] for contour in contours for point in flatten(contour)]
     ys = [point[1] for contour in contours for point in flatten(contour)]
     return min(xs), min(ys), max(xs), max(ys)
+
+
+def clip_to_box(points, x0, y0, x1, y1):
+    """Sutherland-Hodgman: a convex polygon cut to a box."""
+    edges = [(lambda p: p[0] >= x0, lambda p, q: (x0, p[1] + (q[1] - p[1]) * (x0 - p[0]) / (q[0] - p[0]))),
+             (lambda p: p[0] <= x1, lambda p, q: (x1, p[1] + (q[1] - p[1]) * (x1 - p[0]) / (q[0] - p[0]))),
+             (lambda p: p[1] >= y0, lambda p, q: (p[0] + (q[0] - p[0]) * (y0 - p[1]) / (q[1] - p[1]), y0)),
+             (lambda p: p[1] <= y1, lambda p, q: (p[0] + (q[0] - p[0]) * (y1 - p[1]) / (q[1] - p[1]), y1))]
+    for inside, cut in edges:
+        result = []
+        for index, current in enumerate(points):
+            previous = points[index - 1]
+            if inside(current):
+                if not inside(previous):
+                    result.append(cut(previous, current))
+                result.append(current)
+            elif inside(previous):
+                result.append(cut(previous, current))
+        points = result
+        if not points:
+            break
+    return points
