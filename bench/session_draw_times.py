@@ -12,6 +12,9 @@ median copy_us of the same run), then the loops over 4 ms and over the frame per
 
 --runs N runs each scale N times and keeps, per statistic, the median of the runs.
 --worst K also names the K costliest loops of each scale (from the last run).
+--screens also gives each screen's p99 and worst (from the last run): the preloader and
+intro (main frames 1 to 269), the cross-fade (270 to 299), the title (300), the game
+(301) and the win screen (302).
 Exit status: 0, or 1 when a run fails.
 """
 
@@ -67,6 +70,21 @@ def summarise(rows):
     }
 
 
+SCREENS = [("intro", 1, 269), ("cross-fade", 270, 299), ("title", 300, 300), ("game", 301, 301),
+           ("win", 302, 302)]
+
+
+def screen_lines(rows):
+    copy = statistics.median(row["copy_us"] for row in rows)
+    parts = []
+    for name, first, last in SCREENS:
+        draws = sorted(row["draw_us"] for row in rows if first <= (row["main_frame"] or 0) <= last)
+        if draws:
+            parts.append(f"{name} {len(draws)} loops p99 {percentile(draws, 0.99) / copy:.1f}"
+                         f" worst {draws[-1] / copy:.1f}")
+    return "      by screen: " + "; ".join(parts)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", type=Path, default=ROOT / "build" / "src" / "app" / "tambelorina")
@@ -74,6 +92,7 @@ def main():
     parser.add_argument("--no-cache", action="store_true", help="draw every object every loop")
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--worst", type=int, default=0)
+    parser.add_argument("--screens", action="store_true")
     args = parser.parse_args()
 
     print(f"{'scale':>5} {'median':>7} {'p95':>7} {'p99':>7} {'worst':>7}   (copies of a frame)"
@@ -89,6 +108,8 @@ def main():
         print(f"{scale:>5g} {s['median']:>7.2f} {s['p95']:>7.2f} {s['p99']:>7.2f} {s['worst']:>7.2f}"
               f"{'':22} {s['over_4ms']:>5.0f} {s['over_period']:>7.0f} {s['drawn']:>6.0f}"
               f" {s['copy_us']:>8.1f} {s['median_ms']:>9.2f} {s['p99_ms']:>7.2f} {s['worst_ms']:>8.2f}")
+        if args.screens:
+            print(screen_lines(rows))
         if args.worst > 0:
             costliest = sorted(rows, key=lambda row: row["draw_us"], reverse=True)[:args.worst]
             copy = statistics.median(row["copy_us"] for row in rows)

@@ -220,9 +220,12 @@ TEST(HeadlessRunner, DrawEveryLoopTimesTheDrawnLoopsAndShowsWhatAFreshDrawShows)
     const ProgramRun single =
         runTambelorina({"--headless", "--frames", "305", "--shot", "305:" + fresh.string()}, scratch.path());
     ASSERT_EQ(single.exitStatus, 0) << single.err;
-    const ProgramRun nothingKept = runTambelorina(
-        {"--headless", "--frames", "305", "--no-cache", "--shot", "305:" + direct.string()}, scratch.path());
+    const ProgramRun nothingKept = runTambelorina({"--headless", "--frames", "305", "--draw", "--no-cache",
+                                                   "--trace", "-", "--shot", "305:" + direct.string()},
+                                                  scratch.path());
     ASSERT_EQ(nothingKept.exitStatus, 0) << nothingKept.err;
+    EXPECT_GT(parseTrace(nothingKept.out).at(305)["draw_us"].get<double>(), 0.0)
+        << "keeping nothing, the still title screen is drawn again";
     EXPECT_EQ(app_test::readFile(shown), app_test::readFile(fresh));
     EXPECT_EQ(app_test::readFile(shown), app_test::readFile(direct));
 
