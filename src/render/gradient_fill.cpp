@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 
 namespace render {
 
@@ -15,8 +16,8 @@ constexpr std::size_t kTableSize = 2048;
 // for a full swing of a channel go to cairo.
 constexpr int kMostStepBetweenEntries = 2;
 
-// A gradient whose ratio moves by more than this from one pixel to the next (it spans
-// fewer than two device pixels) is left to cairo: it shows as hardly more than a band,
+// A gradient whose ratio moves by more than this from one pixel to the next (a radius
+// under two device pixels) is left to cairo: it shows as hardly more than a band,
 // and larger steps would need more than float precision to sample at the same points.
 constexpr double kMostRatioPerPixel = 0.5;
 // Ratios this far out of the gradient at the corners of the box are left to cairo too,
@@ -47,8 +48,7 @@ int channelStep(std::uint32_t x, std::uint32_t y) {
     return most;
 }
 
-// The affine function of device coordinates a ratio (linear) or an offset from the
-// centre in radii (radial) is: value = x·dx + y·dy + at0.
+// An affine function of device coordinates: value = x·dx + y·dy + at0.
 struct Affine {
     double dx = 0.0;
     double dy = 0.0;
@@ -105,7 +105,7 @@ bool plainImageTarget(cairo_t* cr) {
     return scaleX == 1.0 && scaleY == 1.0 && offsetX == std::floor(offsetX) && offsetY == std::floor(offsetY);
 }
 
-bool safeToSample(const std::vector<Affine>& functions, const DeviceBox& box) {
+bool safeToSample(std::initializer_list<Affine> functions, const DeviceBox& box) {
     for (const Affine& f : functions) {
         if (!f.finite() || std::abs(f.dx) > kMostRatioPerPixel || std::abs(f.dy) > kMostRatioPerPixel) {
             return false;
@@ -121,21 +121,15 @@ bool safeToSample(const std::vector<Affine>& functions, const DeviceBox& box) {
     return true;
 }
 
-// The table index of a ratio, pad extension included (NaN cannot reach here, but would
-// give 0 rather than undefined behaviour).
+// The table index of a ratio, pad extension included. Written as max and min, with no
+// branch, so that rows are worked out several pixels at once (a NaN, which cannot reach
+// here, would give 0 rather than undefined behaviour).
 inline std::uint32_t tableIndex(float ratio) {
     constexpr float kLast = static_cast<float>(kTableSize - 1);
-    float at = ratio * kLast + 0.5f;
-    at = at > 0.0f ? at : 0.0f;
-    at = at < kLast ? at : kLast;
-    return static_cast<std::uint32_t>(at);
-}
-
-// One row of table indices for a linear gradient: ratio = start + i·step.
-void linearRow(std::uint32_t* row, int width, float start, float step) {
-    for (int i = 0; i < width; ++i) {
-        row[i] = tableIndex(start + static_cast<float>(i) * step);
-    }
+    const float at = ratio * kLast + 0.5f;
+    const float low = at > 0.0f ? at : 0.0f;
+    const float padded = low < kLast ? low : kLast;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(padded));
 }
 
 // One row for a radial gradient: the ratio is the length of (u, v), each start + i·step.
@@ -223,10 +217,8 @@ CairoPattern cairoGradient(const player::FillStyle& fill, double alpha) {
 }
 
 bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& table) {
-    const bool linear = fill.kind == player::FillStyle::Kind::LinearGradient;
-    const bool radial = fill.kind == player::FillStyle::Kind::RadialGradient;
-    if (!table.usable || table.colours.size() != kTableSize || (!linear && !radial) ||
-        !plainImageTarget(cr)) {
+    if (fill.kind != player::FillStyle::Kind::RadialGradient || !(fill.radius > 0.0) || !table.usable ||
+        table.colours.size() != kTableSize || !plainImageTarget(cr)) {
         return false;
     }
     cairo_matrix_t toShape;
@@ -234,29 +226,10 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
     if (cairo_matrix_invert(&toShape) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
-    // Shape coordinates as functions of device coordinates.
-    const Affine shapeX{toShape.xx, toShape.xy, toShape.x0};
-    const Affine shapeY{toShape.yx, toShape.yy, toShape.y0};
-    std::vector<Affine> functions;
-    if (linear) {
-        const double dirX = fill.to.x - fill.from.x;
-        const double dirY = fill.to.y - fill.from.y;
-        const double lengthSquared = dirX * dirX + dirY * dirY;
-        if (!(lengthSquared > 0.0)) {
-            return false;
-        }
-        functions.push_back(
-            {(shapeX.dx * dirX + shapeY.dx * dirY) / lengthSquared,
-             (shapeX.dy * dirX + shapeY.dy * dirY) / lengthSquared,
-             ((shapeX.at0 - fill.from.x) * dirX + (shapeY.at0 - fill.from.y) * dirY) / lengthSquared});
-    } else {
-        if (!(fill.radius > 0.0)) {
-            return false;
-        }
-        const double r = fill.radius;
-        functions.push_back({shapeX.dx / r, shapeX.dy / r, (shapeX.at0 - fill.center.x) / r});
-        functions.push_back({shapeY.dx / r, shapeY.dy / r, (shapeY.at0 - fill.center.y) / r});
-    }
+    // The offset from the centre in radii, (u, v), as functions of device coordinates.
+    const double r = fill.radius;
+    const Affine u{toShape.xx / r, toShape.xy / r, (toShape.x0 - fill.center.x) / r};
+    const Affine v{toShape.yx / r, toShape.yy / r, (toShape.y0 - fill.center.y) / r};
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -266,7 +239,7 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
         return true;  // nothing of it shows
     }
     constexpr int kLargestImageSide = 32767;  // cairo's
-    if (box.width > kLargestImageSide || box.height > kLargestImageSide || !safeToSample(functions, box)) {
+    if (box.width > kLargestImageSide || box.height > kLargestImageSide || !safeToSample({u, v}, box)) {
         cairo_restore(cr);
         return false;
     }
@@ -277,15 +250,8 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
         // Cairo samples a pixel's colour at its centre.
         const double x = box.x + 0.5;
         const double y = box.y + j + 0.5;
-        if (linear) {
-            const Affine& ratio = functions[0];
-            linearRow(row, box.width, static_cast<float>(ratio.at(x, y)), static_cast<float>(ratio.dx));
-        } else {
-            const Affine& u = functions[0];
-            const Affine& v = functions[1];
-            radialRow(row, box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx),
-                      static_cast<float>(v.at(x, y)), static_cast<float>(v.dx));
-        }
+        radialRow(row, box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx),
+                  static_cast<float>(v.at(x, y)), static_cast<float>(v.dx));
         for (std::size_t i = 0; i < width; ++i) {
             row[i] = table.colours[row[i]];
         }

@@ -164,18 +164,13 @@ const cairo_matrix_t kPlain = turned(0, 1, 1, 0, 60, 50);
 
 INSTANTIATE_TEST_SUITE_P(
     Gradients, FilledFromTable,
-    ::testing::Values(GradientCase{"LinearPlain", linear({-40, 0}, {60, 0}, kSky), kPlain, 1.0, true},
-                      GradientCase{"LinearTurnedAndScaled", linear({-30, -20}, {40, 30}, kBackdrop),
-                                   turned(30, 1.3, 0.8, 0, 70, 55), 1.0, true},
-                      GradientCase{"LinearSkewedPadded", linear({-20, 0}, {20, 5}, kPadded),
-                                   turned(-15, 1.1, 1.4, 0.6, 60, 50), 1.0, false},
-                      GradientCase{"LinearGlowFading", linear({0, -40}, {0, 40}, kGlow),
-                                   turned(200, 1, 1, 0, 75, 50), 0.4, true},
-                      GradientCase{"RadialPlain", radial({0, 0}, 50, kBackdrop), kPlain, 1.0, true},
+    ::testing::Values(GradientCase{"RadialPlain", radial({0, 0}, 50, kBackdrop), kPlain, 1.0, true},
                       GradientCase{"RadialOffCentreTurned", radial({10, -5}, 35, kGlow),
                                    turned(40, 1.5, 0.7, 0, 65, 55), 1.0, false},
                       GradientCase{"RadialSkewedFading", radial({-5, 5}, 30, kPadded),
                                    turned(-70, 0.9, 1.2, -0.5, 70, 50), 0.55, true},
+                      GradientCase{"RadialGlowFadingUpsideDown", radial({0, 8}, 55, kGlow),
+                                   turned(200, 1, 1, 0, 75, 50), 0.4, true},
                       GradientCase{"RadialStopsOutOfOrder", radial({0, 0}, 45, kOutOfOrder),
                                    turned(10, 1.2, 1.2, 0, 70, 55), 1.0, false},
                       GradientCase{"RadialOneStop", radial({0, 0}, 20, {{0.4, {10, 200, 30, 0x90}}}), kPlain,
@@ -228,8 +223,10 @@ TEST(GradientFiller, LeavesToCairoWhatItCannotDrawAlike) {
     }
     const std::vector<GradientStop> hardEdge = {
         {0.0, {255, 0, 0, 255}}, {0.5, {255, 0, 0, 255}}, {0.5, {0, 0, 255, 255}}, {1.0, {0, 0, 255, 255}}};
-    for (const FillStyle& fill : {radial({0, 0}, 40, hardEdge), radial({0, 0}, 0, kSky),
-                                  linear({3, 3}, {3, 3}, kSky), radial({0, 0}, 0.5, kSky)}) {
+    // cairo's linear fill is the faster; a hard edge would show the table's steps; the
+    // others are too small to sample safely.
+    for (const FillStyle& fill : {linear({-40, 0}, {40, 0}, kSky), radial({0, 0}, 40, hardEdge),
+                                  radial({0, 0}, 0, kSky), radial({0, 0}, 0.5, kSky)}) {
         Surface s(false);
         cairo_translate(s.cr.get(), 60, 50);
         EXPECT_TRUE(declines(s.cr.get(), fill));
