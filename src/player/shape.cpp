@@ -355,6 +355,14 @@ FlattenedShape flatten(const ShapeDef& shape) {
     return flat;
 }
 
+void buildOutlines(MovieDef& movie) {
+    for (const auto& [id, def] : movie.characters) {
+        if (const auto* shape = std::get_if<ShapeDef>(&def)) {
+            movie.outlines[id] = std::make_shared<const FlattenedShape>(flatten(*shape));
+        }
+    }
+}
+
 bool pathContains(const FlattenedPath& path, Point p) {
     if (path.filled && evenOddInside(path, p)) {
         return true;
