@@ -19,14 +19,16 @@ namespace render {
 // What draws each kind of leaf, with the drawing forms each keeps, and the kept
 // pictures of the unchanging runs of the display list.
 struct RendererParts {
-    explicit RendererParts(const player::MovieDef& movieDef)
+    RendererParts(const player::MovieDef& movieDef, RenderOptions renderOptions)
         : movie(movieDef),
+          options(renderOptions),
           fonts(movieDef.fonts),
           bitmaps(movieDef),
           shapes(movieDef, bitmaps),
           texts(movieDef, fonts) {}
 
     const player::MovieDef& movie;
+    RenderOptions options;
     FontFaces fonts;
     BitmapPainter bitmaps;
     ShapePainter shapes;
@@ -431,8 +433,8 @@ std::optional<ListHolder> recordList(RendererParts& parts, const player::Stage& 
 
 }  // namespace
 
-StageRenderer::StageRenderer(const player::MovieDef& movie)
-    : parts_(std::make_unique<RendererParts>(movie)) {}
+StageRenderer::StageRenderer(const player::MovieDef& movie, RenderOptions options)
+    : parts_(std::make_unique<RendererParts>(movie, options)) {}
 
 StageRenderer::~StageRenderer() = default;
 
@@ -442,6 +444,9 @@ bool StageRenderer::drawsAsLastTime(const player::Stage& stage, double scale, do
         return false;
     }
     RendererParts& parts = *parts_;
+    if (!parts.options.keepPictures) {
+        return false;
+    }
     cairo_matrix_t toDevice;
     cairo_matrix_init(&toDevice, scale, 0.0, 0.0, scale, offsetX, offsetY);
     parts.layers.beginComparison({scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()});
@@ -458,6 +463,15 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     RendererParts& parts = *parts_;
     cairo_matrix_t toDevice;
     cairo_matrix_init(&toDevice, scale, 0.0, 0.0, scale, offsetX, offsetY);
+
+    if (!parts.options.keepPictures) {
+        cairo_save(cr);
+        beginStage(cr, toDevice, stage, parts, true);
+        DisplayListWalk walk(cr, parts, clipBox(cr));
+        walk.drawObject(stage, toDevice, 1.0);
+        cairo_restore(cr);
+        return;
+    }
 
     LayerCache& layers = parts.layers;
     layers.begin({scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()});

@@ -24,6 +24,12 @@ namespace render {
 
 struct RendererParts;
 
+struct RenderOptions {
+    // False: every draw draws every object afresh and no picture is kept from one draw to
+    // the next, for checking the kept pictures against and for measuring what they save.
+    bool keepPictures = true;
+};
+
 class StageRenderer {
   public:
     // Resolves the movie's fonts to installed faces through fontconfig (FontDef::standIn
@@ -31,8 +37,9 @@ class StageRenderer {
     // installed. Keeps a reference to the movie, which must outlive the renderer; the
     // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
     // and so are the pictures of the runs of the display list that stay the same from
-    // one draw to the next (a few, each at most the stage's size in device pixels).
-    explicit StageRenderer(const player::MovieDef& movie);
+    // one draw to the next (a few, each at most the stage's size in device pixels) unless
+    // the options say otherwise.
+    explicit StageRenderer(const player::MovieDef& movie, RenderOptions options = {});
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
     StageRenderer& operator=(const StageRenderer&) = delete;
@@ -48,8 +55,8 @@ class StageRenderer {
 
     // Whether drawing the stage now, with these settings, would give exactly the picture
     // that the last draw gave, so that a front end can go on showing that one. Costs a
-    // walk over the display list, no drawing. False before the first draw and for
-    // settings draw() would refuse.
+    // walk over the display list, no drawing. False before the first draw, for settings
+    // draw() would refuse, and always when the renderer keeps no pictures.
     bool drawsAsLastTime(const player::Stage& stage, double scale, double offsetX = 0,
                          double offsetY = 0) const;
 

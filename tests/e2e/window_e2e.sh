@@ -141,16 +141,21 @@ echo "title screen at ${elapsed} s"
 
 # ---- idle CPU on the title screen -----------------------------------------------------
 
-ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
-sample_seconds=5
-before=$(cpu_ticks)
+# The CPU time of all the program's threads (the audio device's included) from the
+# scheduler's own accounting, in nanoseconds: /proc/PID/stat counts whole clock ticks,
+# too coarse for a share under 1 % of a short sample. 0 where the kernel keeps none.
+cpu_ns() {
+  cat "/proc/$program_pid"/task/*/schedstat 2>/dev/null | awk '{ total += $1 } END { printf "%.0f", total }'
+}
+sample_seconds=10
+before=$(cpu_ns)
 sleep "$sample_seconds"
-after=$(cpu_ticks)
-idle_percent=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$sample_seconds" 'BEGIN { printf "%.1f", 100 * t / hz / s }')
+after=$(cpu_ns)
+idle_percent=$(awk -v a="$before" -v b="$after" -v s="$sample_seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / 1e9 / s }')
 echo "idle CPU on the title screen: ${idle_percent} % of one core"
-# Loose, so that a busy machine does not fail it; the window sleeps between frames.
-awk -v p="$idle_percent" 'BEGIN { exit !(p < 20) }' || fail "the title screen takes ${idle_percent} % of a core while it waits"
+# The aim is under 1 %. The bound is looser, so that a busy machine does not fail it,
+# yet a title screen drawn afresh every frame (some 10 % at scale 2) does.
+awk -v p="$idle_percent" 'BEGIN { exit !(p < 5) }' || fail "the title screen takes ${idle_percent} % of a core while it waits"
 
 # ---- play -----------------------------------------------------------------------------
 
