@@ -1,6 +1,6 @@
-// Radial gradient fills at scales 1 to 4, by cairo's gradient code and from the
-// renderer's colour table: the intro's background over the whole stage, and a fill the
-// size of a tree's crown. Each is also timed against a
+// Gradient fills at scales 1 to 4, by cairo's gradient code and from the renderer's
+// colour table: the intro's radial background and the asphalt's slanted linear one over
+// the whole stage, and a radial fill the size of a tree's crown. Each is also timed against a
 // copy of a frame-sized pixel buffer in the same iterations, so that `in_frame_copies`
 // (the fill's time over the copy's) can be compared across machines and runs.
 
@@ -32,6 +32,15 @@ FillStyle introBackground() {
                   {0.3, {0xF3, 0xFA, 0xFE, 255}},
                   {0.75, {0xCB, 0xE7, 0xF7, 255}},
                   {1.0, {0xA9, 0xD6, 0xF0, 255}}};
+    return fill;
+}
+
+FillStyle asphalt() {
+    FillStyle fill;
+    fill.kind = FillStyle::Kind::LinearGradient;
+    fill.from = {0.0, 0.0};
+    fill.to = {320.0, 480.0};
+    fill.stops = {{0.0, {0x6B, 0x6B, 0x6B, 255}}, {1.0, {0x58, 0x58, 0x58, 255}}};
     return fill;
 }
 
@@ -96,6 +105,10 @@ void BM_RadialFillWholeStage(benchmark::State& state) {
     fillBenchmark(state, introBackground(), {0, 0, kStageWidth, kStageHeight});
 }
 
+void BM_SlantedLinearFillWholeStage(benchmark::State& state) {
+    fillBenchmark(state, asphalt(), {0, 0, kStageWidth, kStageHeight});
+}
+
 void BM_RadialFillTreeCrown(benchmark::State& state) {
     fillBenchmark(state, treeCrown(), {100, 200, 48, 48});
 }
@@ -111,6 +124,7 @@ void byAndScale(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_RadialFillWholeStage)->Apply(byAndScale);
+BENCHMARK(BM_SlantedLinearFillWholeStage)->Apply(byAndScale);
 BENCHMARK(BM_RadialFillTreeCrown)->Apply(byAndScale);
 
 }  // namespace

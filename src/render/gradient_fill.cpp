@@ -16,8 +16,8 @@ constexpr std::size_t kTableSize = 2048;
 // for a full swing of a channel go to cairo.
 constexpr int kMostStepBetweenEntries = 2;
 
-// A gradient whose ratio moves by more than this from one pixel to the next (a radius
-// under two device pixels) is left to cairo: it shows as hardly more than a band,
+// A gradient whose ratio moves by more than this from one pixel to the next (one under
+// two device pixels long, or a radius as short) is left to cairo: it shows as hardly more than a band,
 // and larger steps would need more than float precision to sample at the same points.
 constexpr double kMostRatioPerPixel = 0.5;
 // Ratios this far out of the gradient at the corners of the box are left to cairo too,
@@ -132,6 +132,13 @@ inline std::uint32_t tableIndex(float ratio) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(padded));
 }
 
+// One row of table indices for a linear gradient: the ratio is start + i·step.
+void linearRow(std::uint32_t* row, int width, float start, float step) {
+    for (int i = 0; i < width; ++i) {
+        row[i] = tableIndex(start + static_cast<float>(i) * step);
+    }
+}
+
 // One row for a radial gradient: the ratio is the length of (u, v), each start + i·step.
 void radialRow(std::uint32_t* row, int width, float u0, float uStep, float v0, float vStep) {
     for (int i = 0; i < width; ++i) {
@@ -217,8 +224,10 @@ CairoPattern cairoGradient(const player::FillStyle& fill, double alpha) {
 }
 
 bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& table) {
-    if (fill.kind != player::FillStyle::Kind::RadialGradient || !(fill.radius > 0.0) || !table.usable ||
-        table.colours.size() != kTableSize || !plainImageTarget(cr)) {
+    const bool linear = fill.kind == player::FillStyle::Kind::LinearGradient;
+    const bool radial = fill.kind == player::FillStyle::Kind::RadialGradient && fill.radius > 0.0;
+    if ((!linear && !radial) || !table.usable || table.colours.size() != kTableSize ||
+        !plainImageTarget(cr)) {
         return false;
     }
     cairo_matrix_t toShape;
@@ -226,10 +235,28 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
     if (cairo_matrix_invert(&toShape) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
-    // The offset from the centre in radii, (u, v), as functions of device coordinates.
-    const double r = fill.radius;
-    const Affine u{toShape.xx / r, toShape.xy / r, (toShape.x0 - fill.center.x) / r};
-    const Affine v{toShape.yx / r, toShape.yy / r, (toShape.y0 - fill.center.y) / r};
+    // Linear: the ratio, in `u`. Radial: the offset from the centre in radii, (u, v).
+    // Both as functions of device coordinates.
+    Affine u;
+    Affine v;
+    if (linear) {
+        const double dirX = fill.to.x - fill.from.x;
+        const double dirY = fill.to.y - fill.from.y;
+        const double lengthSquared = dirX * dirX + dirY * dirY;
+        if (!(lengthSquared > 0.0)) {
+            return false;
+        }
+        u = {(toShape.xx * dirX + toShape.yx * dirY) / lengthSquared,
+             (toShape.xy * dirX + toShape.yy * dirY) / lengthSquared,
+             ((toShape.x0 - fill.from.x) * dirX + (toShape.y0 - fill.from.y) * dirY) / lengthSquared};
+        if (u.dx == 0.0) {
+            return false;  // one colour a row: cairo's own fill is the faster
+        }
+    } else {
+        const double r = fill.radius;
+        u = {toShape.xx / r, toShape.xy / r, (toShape.x0 - fill.center.x) / r};
+        v = {toShape.yx / r, toShape.yy / r, (toShape.y0 - fill.center.y) / r};
+    }
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -250,8 +277,12 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
         // Cairo samples a pixel's colour at its centre.
         const double x = box.x + 0.5;
         const double y = box.y + j + 0.5;
-        radialRow(row, box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx),
-                  static_cast<float>(v.at(x, y)), static_cast<float>(v.dx));
+        if (linear) {
+            linearRow(row, box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx));
+        } else {
+            radialRow(row, box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx),
+                      static_cast<float>(v.at(x, y)), static_cast<float>(v.dx));
+        }
         for (std::size_t i = 0; i < width; ++i) {
             row[i] = table.colours[row[i]];
         }

@@ -1,18 +1,19 @@
 #pragma once
-// Radial gradient fills (about one centre, padded beyond the radius, as the movie's
-// are) computed here pixel by pixel from a table of colours, instead of by cairo's
-// general two-circle gradient code, which costs about 30 frame copies for a stage-sized
-// fill against about 6 here. The picture is the one cairo would draw: cairo still works
-// out which pixels the path covers and how much (edges, anti-aliasing, clip); only the
-// source colours under it come from here, sampled at the pixel centres as cairo samples
-// them, so that no channel differs from cairo's fill by more than a 255th or two.
-// Linear gradients stay with cairo, whose own code for them is faster than a table.
+// Gradient fills computed here pixel by pixel from a table of colours, instead of by
+// cairo's general gradient code, which works out each pixel's colour afresh: a
+// stage-sized radial fill (about one centre, padded beyond the radius, as the movie's
+// are) or slanted linear fill costs cairo 20 to 35 frame copies, against about 6 here.
+// The picture is the one cairo would draw: cairo still works out which pixels the path
+// covers and how much (edges, anti-aliasing, clip); only the source colours under it
+// come from here, sampled at the pixel centres as cairo samples them, so that no
+// channel differs from cairo's fill by more than a 255th or two.
 //
-// Where this cannot promise that picture it draws nothing and says so, and the caller
-// fills with cairoGradient() instead: a linear gradient, a target that is not a plain
-// image surface (or has a device scale or a fractional device offset), stops so close
-// together that a table would show steps, a radius under two device pixels, or a
-// matrix whose inverse is too large to sample safely.
+// Where this cannot promise that picture, or cairo is the faster, it draws nothing and
+// says so, and the caller fills with cairoGradient() instead: a linear gradient that
+// runs straight down the device (one colour a row, which cairo fills quickly), a target
+// that is not a plain image surface (or has a device scale or a fractional device
+// offset), stops so close together that a table would show steps, a gradient under two
+// device pixels long, or a matrix whose inverse is too large to sample safely.
 
 #include <cstdint>
 #include <vector>

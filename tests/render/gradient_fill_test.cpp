@@ -164,7 +164,14 @@ const cairo_matrix_t kPlain = turned(0, 1, 1, 0, 60, 50);
 
 INSTANTIATE_TEST_SUITE_P(
     Gradients, FilledFromTable,
-    ::testing::Values(GradientCase{"RadialPlain", radial({0, 0}, 50, kBackdrop), kPlain, 1.0, true},
+    ::testing::Values(GradientCase{"LinearAcross", linear({-40, 0}, {60, 0}, kSky), kPlain, 1.0, true},
+                      GradientCase{"LinearSlantedTurnedAndScaled", linear({-30, -20}, {40, 30}, kBackdrop),
+                                   turned(30, 1.3, 0.8, 0, 70, 55), 1.0, true},
+                      GradientCase{"LinearDownTurned", linear({0, -30}, {0, 30}, kPadded),
+                                   turned(-15, 1.1, 1.4, 0.6, 60, 50), 1.0, false},
+                      GradientCase{"LinearGlowFading", linear({0, -40}, {10, 40}, kGlow),
+                                   turned(200, 1, 1, 0, 75, 50), 0.4, true},
+                      GradientCase{"RadialPlain", radial({0, 0}, 50, kBackdrop), kPlain, 1.0, true},
                       GradientCase{"RadialOffCentreTurned", radial({10, -5}, 35, kGlow),
                                    turned(40, 1.5, 0.7, 0, 65, 55), 1.0, false},
                       GradientCase{"RadialSkewedFading", radial({-5, 5}, 30, kPadded),
@@ -223,9 +230,9 @@ TEST(GradientFiller, LeavesToCairoWhatItCannotDrawAlike) {
     }
     const std::vector<GradientStop> hardEdge = {
         {0.0, {255, 0, 0, 255}}, {0.5, {255, 0, 0, 255}}, {0.5, {0, 0, 255, 255}}, {1.0, {0, 0, 255, 255}}};
-    // cairo's linear fill is the faster; a hard edge would show the table's steps; the
-    // others are too small to sample safely.
-    for (const FillStyle& fill : {linear({-40, 0}, {40, 0}, kSky), radial({0, 0}, 40, hardEdge),
+    // A linear gradient straight down is one colour a row, which cairo fills the faster;
+    // a hard edge would show the table's steps; the others are too small to sample.
+    for (const FillStyle& fill : {linear({3, -40}, {3, 40}, kSky), radial({0, 0}, 40, hardEdge),
                                   radial({0, 0}, 0, kSky), radial({0, 0}, 0.5, kSky)}) {
         Surface s(false);
         cairo_translate(s.cr.get(), 60, 50);
