@@ -182,6 +182,8 @@ GradientTable gradientTable(const std::vector<player::GradientStop>& stops, doub
     for (std::size_t k = 1; k < kTableSize && table.usable; ++k) {
         table.usable = channelStep(table.colours[k - 1], table.colours[k]) <= kMostStepBetweenEntries;
     }
+    table.opaque = std::all_of(table.colours.begin(), table.colours.end(),
+                               [](std::uint32_t colour) { return colour >> 24U == 0xFFU; });
     return table;
 }
 
@@ -272,24 +274,27 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
     }
     const auto width = static_cast<std::size_t>(box.width);
     pixels_.resize(width * static_cast<std::size_t>(box.height));
+    // Each row's table indices go to a row-sized buffer that stays in the cache, and
+    // only the colours to the picture, which is written once.
+    indices_.resize(width);
     for (int j = 0; j < box.height; ++j) {
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(j) * width;
         // Cairo samples a pixel's colour at its centre.
         const double x = box.x + 0.5;
         const double y = box.y + j + 0.5;
         if (linear) {
-            linearRow(row, box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx));
+            linearRow(indices_.data(), box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx));
         } else {
-            radialRow(row, box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx),
+            radialRow(indices_.data(), box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx),
                       static_cast<float>(v.at(x, y)), static_cast<float>(v.dx));
         }
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(j) * width;
         for (std::size_t i = 0; i < width; ++i) {
-            row[i] = table.colours[row[i]];
+            row[i] = table.colours[indices_[i]];
         }
     }
-    CairoSurface picture(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
-                                                             CAIRO_FORMAT_ARGB32, box.width, box.height,
-                                                             box.width * 4));
+    CairoSurface picture(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels_.data()),
+        table.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, box.width, box.height, box.width * 4));
     if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
         cairo_restore(cr);
         return false;

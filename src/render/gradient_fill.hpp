@@ -29,6 +29,7 @@ namespace render {
 struct GradientTable {
     std::vector<std::uint32_t> colours;
     bool usable = false;
+    bool opaque = false;  // every colour's alpha 255, so that cairo may copy rather than blend
 };
 
 // The table of a gradient fill with every stop's alpha multiplied by `alpha`, stops
@@ -51,6 +52,7 @@ class GradientFiller {
 
   private:
     std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> indices_;  // one row's
 };
 
 }  // namespace render
