@@ -33,9 +33,8 @@ struct StopColour {
 };
 
 std::uint32_t premultiplied(double a, double r, double g, double b) {
-    const auto channel = [](double value) {
-        return static_cast<std::uint32_t>(std::clamp(value, 0.0, 1.0) * 255.0 + 0.5);
-    };
+    // Every value is from 0 to 1 here: a mix of stops that are.
+    const auto channel = [](double value) { return static_cast<std::uint32_t>(value * 255.0 + 0.5); };
     return channel(a) << 24U | channel(r * a) << 16U | channel(g * a) << 8U | channel(b * a);
 }
 
@@ -150,20 +149,25 @@ void radialRow(std::uint32_t* row, int width, float u0, float uStep, float v0, f
 
 }  // namespace
 
-GradientTable gradientTable(const std::vector<player::GradientStop>& stops, double alpha) {
-    GradientTable table;
+void buildGradientTable(const std::vector<player::GradientStop>& stops, double alpha, GradientTable& table) {
+    table.usable = false;
+    table.opaque = false;
     if (stops.empty()) {
-        return table;
+        table.colours.clear();
+        return;
     }
     std::vector<StopColour> ordered;
     ordered.reserve(stops.size());
     for (const player::GradientStop& stop : stops) {
-        ordered.push_back({std::clamp(stop.ratio, 0.0, 1.0), stop.color.a / 255.0 * alpha,
-                           stop.color.r / 255.0, stop.color.g / 255.0, stop.color.b / 255.0});
+        ordered.push_back({std::clamp(stop.ratio, 0.0, 1.0),
+                           std::clamp(stop.color.a / 255.0 * alpha, 0.0, 1.0), stop.color.r / 255.0,
+                           stop.color.g / 255.0, stop.color.b / 255.0});
     }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const StopColour& l, const StopColour& r) { return l.ratio < r.ratio; });
     table.colours.resize(kTableSize);
+    int mostStep = 0;
+    std::uint32_t alphas = 0xFFU;
     std::size_t next = 0;  // the first stop beyond the ratio
     for (std::size_t k = 0; k < kTableSize; ++k) {
         const double ratio = static_cast<double>(k) / (kTableSize - 1);
@@ -175,15 +179,21 @@ GradientTable gradientTable(const std::vector<player::GradientStop>& stops, doub
         const double span = after.ratio - before.ratio;
         const double f = span > 0.0 ? (ratio - before.ratio) / span : 0.0;
         const auto mix = [f](double from, double to) { return from + f * (to - from); };
-        table.colours[k] = premultiplied(mix(before.a, after.a), mix(before.r, after.r),
-                                         mix(before.g, after.g), mix(before.b, after.b));
+        const std::uint32_t colour = premultiplied(mix(before.a, after.a), mix(before.r, after.r),
+                                                   mix(before.g, after.g), mix(before.b, after.b));
+        if (k > 0) {
+            mostStep = std::max(mostStep, channelStep(table.colours[k - 1], colour));
+        }
+        alphas &= colour >> 24U;
+        table.colours[k] = colour;
     }
-    table.usable = true;
-    for (std::size_t k = 1; k < kTableSize && table.usable; ++k) {
-        table.usable = channelStep(table.colours[k - 1], table.colours[k]) <= kMostStepBetweenEntries;
-    }
-    table.opaque = std::all_of(table.colours.begin(), table.colours.end(),
-                               [](std::uint32_t colour) { return colour >> 24U == 0xFFU; });
+    table.usable = mostStep <= kMostStepBetweenEntries;
+    table.opaque = alphas == 0xFFU;
+}
+
+GradientTable gradientTable(const std::vector<player::GradientStop>& stops, double alpha) {
+    GradientTable table;
+    buildGradientTable(stops, alpha, table);
     return table;
 }
 
@@ -225,10 +235,11 @@ CairoPattern cairoGradient(const player::FillStyle& fill, double alpha) {
     return nullptr;
 }
 
-bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& table) {
+bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& fullOpacity,
+                          double alpha) {
     const bool linear = fill.kind == player::FillStyle::Kind::LinearGradient;
     const bool radial = fill.kind == player::FillStyle::Kind::RadialGradient && fill.radius > 0.0;
-    if ((!linear && !radial) || !table.usable || table.colours.size() != kTableSize ||
+    if ((!linear && !radial) || !fullOpacity.usable || fullOpacity.colours.size() != kTableSize ||
         !plainImageTarget(cr)) {
         return false;
     }
@@ -269,6 +280,15 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
     }
     constexpr int kLargestImageSide = 32767;  // cairo's
     if (box.width > kLargestImageSide || box.height > kLargestImageSide || !safeToSample({u, v}, box)) {
+        cairo_restore(cr);
+        return false;
+    }
+    if (alpha < 1.0) {
+        // Made only now, for a fill that is drawn here: the table of a fade is new each frame.
+        buildGradientTable(fill.stops, alpha, faded_);
+    }
+    const GradientTable& table = alpha < 1.0 ? faded_ : fullOpacity;
+    if (!table.usable) {
         cairo_restore(cr);
         return false;
     }

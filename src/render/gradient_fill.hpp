@@ -35,6 +35,8 @@ struct GradientTable {
 // The table of a gradient fill with every stop's alpha multiplied by `alpha`, stops
 // ordered by ratio (equal ratios kept in the order given) as cairo orders them.
 GradientTable gradientTable(const std::vector<player::GradientStop>& stops, double alpha);
+// The same into `table`, reusing its storage.
+void buildGradientTable(const std::vector<player::GradientStop>& stops, double alpha, GradientTable& table);
 
 // The gradient as a cairo pattern in the shape's space, every stop's alpha multiplied
 // by `alpha`; null when cairo cannot make it (then nothing is drawn).
@@ -45,14 +47,17 @@ CairoPattern cairoGradient(const player::FillStyle& fill, double alpha);
 class GradientFiller {
   public:
     // Fills cr's current path (kept, as cairo_fill_preserve keeps it) with the gradient
-    // under cr's current matrix, which maps the shape's space to device space, using
-    // `table` (made for the fill's stops and alpha). Leaves cr's matrix and source as
-    // they were. Returns false, drawing nothing, where cairo must draw it (see above).
-    bool fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& table);
+    // under cr's current matrix, which maps the shape's space to device space, every
+    // stop's alpha multiplied by `alpha` (0 to 1); `fullOpacity` is the fill's table at
+    // alpha 1. Leaves cr's matrix and source as they were. Returns false, drawing
+    // nothing, where cairo must draw it (see above).
+    bool fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& fullOpacity,
+              double alpha = 1.0);
 
   private:
     std::vector<std::uint32_t> pixels_;
     std::vector<std::uint32_t> indices_;  // one row's
+    GradientTable faded_;                 // the table of the last fill below full opacity
 };
 
 }  // namespace render

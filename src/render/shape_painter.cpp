@@ -180,19 +180,16 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
 }
 
 void ShapePainter::fillGradient(cairo_t* cr, const BuiltPath& path, double alpha) {
-    const player::FillStyle& fill = *path.source->fill;
+    if (gradients_.fill(cr, *path.source->fill, path.gradient, alpha)) {
+        return;
+    }
     if (alpha >= 1.0) {
-        if (!gradients_.fill(cr, fill, path.gradient)) {
-            cairo_set_source(cr, path.fillPattern.get());
-            cairo_fill_preserve(cr);
-        }
+        cairo_set_source(cr, path.fillPattern.get());
+        cairo_fill_preserve(cr);
         return;
     }
     // A fading gradient: its stops faded, which costs far less than a clip.
-    if (gradients_.fill(cr, fill, gradientTable(fill.stops, alpha))) {
-        return;
-    }
-    if (const CairoPattern faded = cairoGradient(fill, alpha)) {
+    if (const CairoPattern faded = cairoGradient(*path.source->fill, alpha)) {
         cairo_set_source(cr, faded.get());
         cairo_fill_preserve(cr);
     }

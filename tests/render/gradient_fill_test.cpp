@@ -149,7 +149,7 @@ TEST_P(FilledFromTable, MatchesCairosFillPixelByPixel) {
         addBlob(s->cr.get());
     }
     fillByCairo(byCairo.cr.get(), c.fill, c.alpha);
-    ASSERT_TRUE(filler.fill(byTable.cr.get(), c.fill, gradientTable(c.fill.stops, c.alpha)));
+    ASSERT_TRUE(filler.fill(byTable.cr.get(), c.fill, gradientTable(c.fill.stops, 1.0), c.alpha));
 
     const Difference difference = compare(byCairo, byTable);
     EXPECT_LE(difference.most, kTolerance) << "at " << difference.where;
@@ -212,6 +212,24 @@ TEST(GradientFiller, MatchesCairoInsideAGroupUnderAnOffsetClip) {
     EXPECT_LE(difference.most, kTolerance) << "at " << difference.where;
 }
 
+TEST(GradientFiller, OneFillerFadesAndDoesNotFadeInTurn) {
+    const FillStyle fill = radial({0, 0}, 45, kBackdrop);
+    const GradientTable fullOpacity = gradientTable(fill.stops, 1.0);
+    GradientFiller filler;
+    for (const double alpha : {0.3, 1.0, 0.7}) {
+        Surface byCairo(false);
+        Surface byTable(false);
+        for (Surface* s : {&byCairo, &byTable}) {
+            cairo_set_matrix(s->cr.get(), &kPlain);
+            addBlob(s->cr.get());
+        }
+        fillByCairo(byCairo.cr.get(), fill, alpha);
+        ASSERT_TRUE(filler.fill(byTable.cr.get(), fill, fullOpacity, alpha));
+        const Difference difference = compare(byCairo, byTable);
+        EXPECT_LE(difference.most, kTolerance) << "alpha " << alpha << " at " << difference.where;
+    }
+}
+
 TEST(GradientFiller, LeavesToCairoWhatItCannotDrawAlike) {
     GradientFiller filler;
     const auto declines = [&](cairo_t* cr, const FillStyle& fill) {
@@ -241,10 +259,13 @@ TEST(GradientFiller, LeavesToCairoWhatItCannotDrawAlike) {
     }
 }
 
-TEST(GradientTable, IsUsableOnlyWhereNeighbouringEntriesStayClose) {
+TEST(GradientTable, IsUsableOnlyWhereNeighbouringEntriesStayCloseAndOpaqueOnlyWhereAllAre) {
     EXPECT_TRUE(gradientTable(kBackdrop, 1.0).usable);
     EXPECT_TRUE(gradientTable(kGlow, 0.3).usable);
     EXPECT_FALSE(gradientTable({}, 1.0).usable);
+    EXPECT_TRUE(gradientTable(kBackdrop, 1.0).opaque);
+    EXPECT_FALSE(gradientTable(kBackdrop, 0.99).opaque);
+    EXPECT_FALSE(gradientTable(kGlow, 1.0).opaque);
     EXPECT_FALSE(gradientTable({{0.5, {0, 0, 0, 255}}, {0.505, {255, 255, 255, 255}}}, 1.0).usable);
 }
 
