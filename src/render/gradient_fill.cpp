@@ -278,8 +278,10 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
         cairo_restore(cr);
         return true;  // nothing of it shows
     }
-    constexpr int kLargestImageSide = 32767;  // cairo's
-    if (box.width > kLargestImageSide || box.height > kLargestImageSide || !safeToSample({u, v}, box)) {
+    // The buffer is kept for the next fill; a box larger than this (the whole stage at
+    // about scale 10) is left to cairo rather than held on to.
+    constexpr double kMostPixels = 1 << 24;
+    if (static_cast<double>(box.width) * box.height > kMostPixels || !safeToSample({u, v}, box)) {
         cairo_restore(cr);
         return false;
     }

@@ -43,7 +43,8 @@ void buildGradientTable(const std::vector<player::GradientStop>& stops, double a
 CairoPattern cairoGradient(const player::FillStyle& fill, double alpha);
 
 // Computes gradient pictures into a buffer it keeps between fills (as large as the
-// largest fill's box in device pixels), so that a fill costs no allocation.
+// largest fill's box in device pixels, at most 2^24 pixels: larger fills go to cairo),
+// so that a fill costs no allocation.
 class GradientFiller {
   public:
     // Fills cr's current path (kept, as cairo_fill_preserve keeps it) with the gradient
