@@ -12,6 +12,7 @@
 #include "content/movie_loader.hpp"
 #include "content/path_data.hpp"
 #include "content/sound_file.hpp"
+#include "player/shape.hpp"
 #include "player/utf8.hpp"
 
 namespace content {
@@ -68,6 +69,8 @@ class MovieReader {
         movie_->mainTimeline = readTimeline(mainFields, 0);
         checkReferences();
         checkContainment(*movie_, shown_);
+        // Built here, once, rather than when a shape is first placed, inside a frame.
+        player::buildOutlines(*movie_);
         return movie_;
     }
 

@@ -17,6 +17,8 @@ namespace player {
 
 using CharacterId = int;
 
+struct FlattenedShape;  // shape.hpp
+
 struct Rgba {
     std::uint8_t r = 0;
     std::uint8_t g = 0;
@@ -200,6 +202,10 @@ struct MovieDef {
     std::vector<FontDef> fonts;
     std::map<CharacterId, CharacterDef> characters;  // every character but the main timeline
     ClipDef mainTimeline;                            // character 0
+    // Hit-test outlines of the shapes, built ahead by buildOutlines() (shape.hpp; the
+    // loader does), so that the first placement of a shape does not build one inside a
+    // loop. A shape without one here gets it built when first placed.
+    std::map<CharacterId, std::shared_ptr<const FlattenedShape>> outlines;
 
     const CharacterDef* find(CharacterId id) const {
         auto it = characters.find(id);

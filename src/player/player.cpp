@@ -284,7 +284,10 @@ DisplayObjectPtr Player::instantiate(CharacterId character) {
     if (const auto* shapeDef = std::get_if<ShapeDef>(def)) {
         auto& flat = flattened_[character];
         if (!flat) {
-            flat = std::make_shared<const FlattenedShape>(flatten(*shapeDef));
+            const auto built = movie_->outlines.find(character);
+            flat = built != movie_->outlines.end() && built->second
+                       ? built->second
+                       : std::make_shared<const FlattenedShape>(flatten(*shapeDef));
         }
         return std::make_shared<Shape>(*this, std::shared_ptr<const ShapeDef>(movie_, shapeDef), flat);
     }

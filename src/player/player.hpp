@@ -96,7 +96,8 @@ class Player {
     std::unique_ptr<PointerInput> pointer_;
     SoundSink* soundSink_ = nullptr;
     std::map<CharacterId, std::string> links_;
-    // Definitions shared by every instance of a character, made on first use.
+    // Hit-test outlines shared by every instance of a shape: the movie's own
+    // (MovieDef::outlines), or made on first use for a shape without one.
     std::map<CharacterId, std::shared_ptr<const FlattenedShape>> flattened_;
     int scriptErrors_ = 0;
     // How deep jumps made by frame scripts nest inside each other right now.

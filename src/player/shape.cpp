@@ -1,6 +1,7 @@
 #include "shape.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace player {
@@ -41,7 +42,48 @@ double cross(Point o, Point a, Point b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
+// The points that can be corners of the hull: those not strictly inside the polygon of
+// the extreme points in eight directions, which for a drawing's outline is most of them
+// gone before the sort.
+std::vector<Point> possibleCorners(std::vector<Point> points) {
+    if (points.size() < 16) {
+        return points;
+    }
+    constexpr std::array<Point, 8> kDirections = {Point{1, 0},  Point{1, 1},   Point{0, 1},  Point{-1, 1},
+                                                  Point{-1, 0}, Point{-1, -1}, Point{0, -1}, Point{1, -1}};
+    std::array<Point, 8> extremes;
+    extremes.fill(points.front());
+    for (const Point& p : points) {
+        for (std::size_t d = 0; d < kDirections.size(); ++d) {
+            const Point& e = extremes[d];
+            if (p.x * kDirections[d].x + p.y * kDirections[d].y >
+                e.x * kDirections[d].x + e.y * kDirections[d].y) {
+                extremes[d] = p;
+            }
+        }
+    }
+    // The extremes in turn around, so each point inside lies on the same side of every edge.
+    const auto strictlyInside = [&extremes](Point p) {
+        bool anyEdge = false;
+        for (std::size_t d = 0; d < extremes.size(); ++d) {
+            const Point& from = extremes[d];
+            const Point& to = extremes[(d + 1) % extremes.size()];
+            if (from.x == to.x && from.y == to.y) {
+                continue;
+            }
+            anyEdge = true;
+            if (!(cross(from, to, p) > 0.0)) {
+                return false;
+            }
+        }
+        return anyEdge;
+    };
+    std::erase_if(points, strictlyInside);
+    return points;
+}
+
 std::vector<Point> convexHull(std::vector<Point> points) {
+    points = possibleCorners(std::move(points));
     std::sort(points.begin(), points.end(),
               [](Point l, Point r) { return l.x < r.x || (l.x == r.x && l.y < r.y); });
     if (points.size() < 3) {
@@ -147,19 +189,23 @@ void buildBands(FlattenedPath& path) {
         }
         bands /= 2;
     }
-    std::vector<std::vector<FlattenedPath::Edge>> sorted(bands);
-    forEachSlantedEdge(path, [&](Point a, Point b) {
-        const std::size_t last = bandOf(path, std::max(a.y, b.y), bands);
-        for (std::size_t k = bandOf(path, std::min(a.y, b.y), bands); k <= last; ++k) {
-            sorted[k].push_back({a, b});
-        }
-    });
-    path.bandStarts.reserve(bands + 1);
-    for (const auto& band : sorted) {
-        path.bandStarts.push_back(static_cast<std::uint32_t>(path.bandEdges.size()));
-        path.bandEdges.insert(path.bandEdges.end(), band.begin(), band.end());
+    // Counted first, then placed, so that the bands cost two allocations however many.
+    const auto forEachListing = [&](auto&& list) {
+        forEachSlantedEdge(path, [&](Point a, Point b) {
+            const std::size_t last = bandOf(path, std::max(a.y, b.y), bands);
+            for (std::size_t k = bandOf(path, std::min(a.y, b.y), bands); k <= last; ++k) {
+                list(k, a, b);
+            }
+        });
+    };
+    path.bandStarts.assign(bands + 1, 0);
+    forEachListing([&](std::size_t k, Point, Point) { ++path.bandStarts[k + 1]; });
+    for (std::size_t k = 1; k <= bands; ++k) {
+        path.bandStarts[k] += path.bandStarts[k - 1];
     }
-    path.bandStarts.push_back(static_cast<std::uint32_t>(path.bandEdges.size()));
+    path.bandEdges.resize(path.bandStarts[bands]);
+    std::vector<std::uint32_t> next(path.bandStarts.begin(), path.bandStarts.end() - 1);
+    forEachListing([&](std::size_t k, Point a, Point b) { path.bandEdges[next[k]++] = {a, b}; });
 }
 
 bool evenOddInside(const FlattenedPath& path, Point p) {
@@ -307,6 +353,14 @@ FlattenedShape flatten(const ShapeDef& shape) {
     }
     flat.outlineHull = convexHull(std::move(drawnPoints));
     return flat;
+}
+
+void buildOutlines(MovieDef& movie) {
+    for (const auto& [id, def] : movie.characters) {
+        if (const auto* shape = std::get_if<ShapeDef>(&def)) {
+            movie.outlines[id] = std::make_shared<const FlattenedShape>(flatten(*shape));
+        }
+    }
 }
 
 bool pathContains(const FlattenedPath& path, Point p) {

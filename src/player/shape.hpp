@@ -51,6 +51,8 @@ struct FlattenedShape {
 };
 
 FlattenedShape flatten(const ShapeDef& shape);
+// Puts the outline of every shape of the movie into movie.outlines (replacing any there).
+void buildOutlines(MovieDef& movie);
 // Even-odd test against the filled contours of one path, and a distance test against
 // its stroke.
 bool pathContains(const FlattenedPath& path, Point p);

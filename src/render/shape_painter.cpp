@@ -77,53 +77,11 @@ std::optional<player::Rectangle> pathBounds(const player::ShapePath& path) {
     return box;
 }
 
-void addStops(cairo_pattern_t* pattern, const std::vector<player::GradientStop>& stops, double alpha) {
-    for (const player::GradientStop& stop : stops) {
-        cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.ratio, 0.0, 1.0), stop.color.r / 255.0,
-                                          stop.color.g / 255.0, stop.color.b / 255.0,
-                                          stop.color.a / 255.0 * alpha);
-    }
-}
-
-// A pattern in error would put the context that takes it in error for good: such a
-// fill draws nothing instead.
-CairoPattern usable(CairoPattern pattern) {
-    if (pattern && cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) {
-        return nullptr;
-    }
-    return pattern;
-}
-
-// The gradient in the shape's space, every stop's alpha multiplied by `alpha`.
-CairoPattern gradientPattern(const player::FillStyle& fill, double alpha) {
-    if (fill.kind == player::FillStyle::Kind::LinearGradient) {
-        CairoPattern pattern(cairo_pattern_create_linear(fill.from.x, fill.from.y, fill.to.x, fill.to.y));
-        addStops(pattern.get(), fill.stops, alpha);
-        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-        return usable(std::move(pattern));
-    }
-    if (fill.kind == player::FillStyle::Kind::RadialGradient && fill.radius >= 0.0) {
-        CairoPattern pattern(cairo_pattern_create_radial(fill.center.x, fill.center.y, 0.0, fill.center.x,
-                                                         fill.center.y, fill.radius));
-        addStops(pattern.get(), fill.stops, alpha);
-        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-        return usable(std::move(pattern));
-    }
-    return nullptr;
-}
-
 // Line widths are in the shape's space and scale with it, but never drawn thinner than
 // one device pixel, so that hairlines stay visible when shrunk.
 double lineWidth(double width, const cairo_matrix_t& m) {
     const double deviceScale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
     return std::max(std::abs(width), 1.0 / deviceScale);
-}
-
-cairo_pattern_t* fillSource(const BuiltPath& path, const cairo_matrix_t& matrix) {
-    if (path.fillBitmap != nullptr) {
-        return BitmapPainter::prepare(*path.fillBitmap, path.shapeToBitmap, matrix);
-    }
-    return path.fillPattern.get();
 }
 
 void setColor(cairo_t* cr, player::Rgba color, double alpha) {
@@ -157,7 +115,8 @@ BuiltShape ShapePainter::build(const player::ShapeDef& def) const {
                 path.fillBitmap = bitmaps_.sourceOf(source.fill->bitmap);
             }
         } else if (source.fill) {
-            path.fillPattern = gradientPattern(*source.fill, 1.0);
+            path.fillPattern = cairoGradient(*source.fill, 1.0);
+            path.gradient = gradientTable(source.fill->stops, 1.0);
         }
         shape.bounds = player::unite(shape.bounds, pathBounds(source));
     }
@@ -192,14 +151,12 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
             } else if (fill.kind == player::FillStyle::Kind::Solid) {
                 setColor(cr, fill.color, alpha);
                 cairo_fill_preserve(cr);
-            } else if (path.fillPattern && alpha < 1.0) {
-                // A fading gradient: its stops faded, which costs far less than a clip.
-                const CairoPattern faded = gradientPattern(fill, alpha);
-                if (faded) {
-                    cairo_set_source(cr, faded.get());
-                    cairo_fill_preserve(cr);
-                }
-            } else if (cairo_pattern_t* pattern = fillSource(path, matrix)) {
+            } else if (path.fillPattern) {
+                fillGradient(cr, path, alpha);
+            } else if (cairo_pattern_t* pattern =
+                           path.fillBitmap != nullptr
+                               ? BitmapPainter::prepare(*path.fillBitmap, path.shapeToBitmap, matrix)
+                               : nullptr) {
                 cairo_set_source(cr, pattern);
                 if (alpha >= 1.0) {
                     cairo_fill_preserve(cr);
@@ -220,6 +177,22 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
         }
     }
     cairo_new_path(cr);
+}
+
+void ShapePainter::fillGradient(cairo_t* cr, const BuiltPath& path, double alpha) {
+    if (gradients_.fill(cr, *path.source->fill, path.gradient, alpha)) {
+        return;
+    }
+    if (alpha >= 1.0) {
+        cairo_set_source(cr, path.fillPattern.get());
+        cairo_fill_preserve(cr);
+        return;
+    }
+    // A fading gradient: its stops faded, which costs far less than a clip.
+    if (const CairoPattern faded = cairoGradient(*path.source->fill, alpha)) {
+        cairo_set_source(cr, faded.get());
+        cairo_fill_preserve(cr);
+    }
 }
 
 bool ShapePainter::clipTo(cairo_t* cr, const player::ShapeDef& def, const cairo_matrix_t& matrix) {

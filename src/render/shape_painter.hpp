@@ -1,7 +1,9 @@
 #pragma once
 // Vector shapes. Each shape definition is turned once into cairo paths in the shape's
 // own space (quadratic curves raised to cubics) with its gradient and bitmap fills as
-// patterns; a draw only appends those paths under the object's matrix.
+// patterns and its gradients' colour tables; a draw only appends those paths under the
+// object's matrix. Gradients are filled from their tables where that gives cairo's
+// picture (gradient_fill.hpp), by cairo elsewhere.
 
 #include <optional>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "bitmap_painter.hpp"
 #include "cairo_handles.hpp"
 #include "definition_cache.hpp"
+#include "gradient_fill.hpp"
 #include "player/definitions.hpp"
 
 namespace render {
@@ -17,7 +20,8 @@ struct BuiltPath {
     std::vector<cairo_path_data_t> data;
     cairo_path_t path{};                 // a view of `data`
     const player::ShapePath* source;     // fill and line style
-    CairoPattern fillPattern;            // gradient fills
+    CairoPattern fillPattern;            // gradient fills, for where the table cannot draw them
+    GradientTable gradient;              // gradient fills at full opacity
     BitmapSource* fillBitmap = nullptr;  // bitmap fills: the picture and the way from the shape's space to it
     cairo_matrix_t shapeToBitmap{};
 };
@@ -50,7 +54,11 @@ class ShapePainter {
     // The built shape, from the cache or into `once` for a definition of another movie.
     const BuiltShape& built(const player::ShapeDef& def, BuiltShape& once);
 
+    // Fills the current path with the path's gradient, every stop's alpha multiplied by `alpha`.
+    void fillGradient(cairo_t* cr, const BuiltPath& path, double alpha);
+
     BitmapPainter& bitmaps_;
+    GradientFiller gradients_;
     DefinitionCache<player::ShapeDef, BuiltShape> shapes_;
 };
 

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
+
+#include "player/shape.hpp"
 
 namespace {
 
@@ -131,6 +134,21 @@ TEST(ParseMovie, ReadsEveryPartOfAGoodMovie) {
     EXPECT_EQ(bitmapFill.kind, player::FillStyle::Kind::Bitmap);
     EXPECT_EQ(bitmapFill.bitmap, 2);
     expectMatrix(bitmapFill.bitmapMatrix, {0.5, 0, 0, 0.5, 1, 2});
+
+    // The shapes' hit-test outlines come built with the movie, one for each shape.
+    std::vector<player::CharacterId> shapes;
+    for (const auto& [id, def] : movie->characters) {
+        if (std::holds_alternative<player::ShapeDef>(def)) {
+            shapes.push_back(id);
+        }
+    }
+    std::vector<player::CharacterId> outlined;
+    for (const auto& [id, outline] : movie->outlines) {
+        ASSERT_NE(outline, nullptr);
+        outlined.push_back(id);
+    }
+    EXPECT_EQ(outlined, shapes);
+    EXPECT_EQ(movie->outlines.at(1)->paths.size(), 3u);
 
     const auto& bitmap = characterOf<player::BitmapDef>(*movie, 2);
     EXPECT_EQ(bitmap.width, 2);

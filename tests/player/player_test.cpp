@@ -52,6 +52,28 @@ TEST_F(PlayerTest, StartUpConstructsTheRootFirstThenItsClipsThenRunsQueuedScript
     EXPECT_EQ(movie.definitionRuns["test.Child"], 1);
 }
 
+TEST_F(PlayerTest, ShapesTakeTheOutlineTheMovieCarriesAndBuildTheirOwnOnlyWithout) {
+    // The carried outline is of another square, so that a hit test tells which was used.
+    const auto carried = std::make_shared<const FlattenedShape>(flatten(rectangleShape(20, 0, 10, 10)));
+    movie.movie->outlines[1] = carried;
+    movie.movie->characters[2] = rectangleShape(0, 0, 10, 10);
+    movie.mainFrame(1).tags.push_back(place(1, 1));
+    movie.mainFrame(1).tags.push_back(place(2, 1));
+    movie.mainFrame(1).tags.push_back(place(3, 2));
+    movie.start();
+    const auto* first = dynamic_cast<const Shape*>(movie.player->root()->childAtDepth(1));
+    const auto* second = dynamic_cast<const Shape*>(movie.player->root()->childAtDepth(2));
+    const auto* unlisted = dynamic_cast<const Shape*>(movie.player->root()->childAtDepth(3));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(unlisted, nullptr);
+    EXPECT_EQ(&first->flattened(), carried.get());
+    EXPECT_EQ(&second->flattened(), carried.get());
+    EXPECT_TRUE(first->hitTestPoint(25, 5, true));
+    EXPECT_TRUE(unlisted->hitTestPoint(5, 5, true));
+    EXPECT_FALSE(unlisted->hitTestPoint(25, 5, true));
+}
+
 TEST_F(PlayerTest, OneLoopAdvancesThenEntersFrameThenTimersThenConstructorsThenScripts) {
     movie.clip(20, 2);
     movie.mainFrame(2).tags.push_back(LinkTag{20, "test.Child"});

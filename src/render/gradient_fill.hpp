@@ -1,0 +1,64 @@
+#pragma once
+// Gradient fills computed here pixel by pixel from a table of colours, instead of by
+// cairo's general gradient code, which works out each pixel's colour afresh: a
+// stage-sized radial fill (about one centre, padded beyond the radius, as the movie's
+// are) or slanted linear fill costs cairo 20 to 35 frame copies, against about 6 here.
+// The picture is the one cairo would draw: cairo still works out which pixels the path
+// covers and how much (edges, anti-aliasing, clip); only the source colours under it
+// come from here, sampled at the pixel centres as cairo samples them, so that no
+// channel differs from cairo's fill by more than a 255th or two.
+//
+// Where this cannot promise that picture, or cairo is the faster, it draws nothing and
+// says so, and the caller fills with cairoGradient() instead: a linear gradient that
+// runs straight down the device (one colour a row, which cairo fills quickly), a target
+// that is not a plain image surface (or has a device scale or a fractional device
+// offset), stops so close together that a table would show steps, a gradient under two
+// device pixels long, or a matrix whose inverse is too large to sample safely.
+
+#include <cstdint>
+#include <vector>
+
+#include "cairo_handles.hpp"
+#include "player/definitions.hpp"
+
+namespace render {
+
+// The colours of a gradient from ratio 0 to 1, premultiplied ARGB32 as cairo's image
+// surfaces hold them. `usable` is false when neighbouring entries differ by more than
+// the table's precision allows (stops too close), so the fill must go to cairo.
+struct GradientTable {
+    std::vector<std::uint32_t> colours;
+    bool usable = false;
+    bool opaque = false;  // every colour's alpha 255, so that cairo may copy rather than blend
+};
+
+// The table of a gradient fill with every stop's alpha multiplied by `alpha`, stops
+// ordered by ratio (equal ratios kept in the order given) as cairo orders them.
+GradientTable gradientTable(const std::vector<player::GradientStop>& stops, double alpha);
+// The same into `table`, reusing its storage.
+void buildGradientTable(const std::vector<player::GradientStop>& stops, double alpha, GradientTable& table);
+
+// The gradient as a cairo pattern in the shape's space, every stop's alpha multiplied
+// by `alpha`; null when cairo cannot make it (then nothing is drawn).
+CairoPattern cairoGradient(const player::FillStyle& fill, double alpha);
+
+// Computes gradient pictures into a buffer it keeps between fills (as large as the
+// largest fill's box in device pixels, at most 2^24 pixels: larger fills go to cairo),
+// so that a fill costs no allocation.
+class GradientFiller {
+  public:
+    // Fills cr's current path (kept, as cairo_fill_preserve keeps it) with the gradient
+    // under cr's current matrix, which maps the shape's space to device space, every
+    // stop's alpha multiplied by `alpha` (0 to 1); `fullOpacity` is the fill's table at
+    // alpha 1. Leaves cr's matrix and source as they were. Returns false, drawing
+    // nothing, where cairo must draw it (see above).
+    bool fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& fullOpacity,
+              double alpha = 1.0);
+
+  private:
+    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> indices_;  // one row's
+    GradientTable faded_;                 // the table of the last fill below full opacity
+};
+
+}  // namespace render
