@@ -9,6 +9,10 @@
 // through one another); an object whose alpha comes to 0 is skipped. A child with a
 // clip depth is not drawn: it masks its following siblings up to that depth with the
 // areas it covers, whatever their colour or alpha. A button shows the look of its state.
+//
+// A draw goes one way: what changed since the last frame (frame_changes.hpp) → what
+// must be drawn afresh (redraw_plan.hpp) → compositing the kept picture of the stage
+// (stage_picture.hpp). Objects are drawn by list_drawing.hpp.
 
 #include <cairo.h>
 
@@ -24,15 +28,21 @@ namespace render {
 
 struct RendererParts;
 
+struct RenderOptions {
+    // Keep a picture of the stage and draw afresh only where it changed; false draws
+    // every object at every draw and keeps no picture, for checking and measuring.
+    bool keepPictures = true;
+};
+
 class StageRenderer {
   public:
     // Resolves the movie's fonts to installed faces through fontconfig (FontDef::standIn
     // and style); throws std::runtime_error naming the font when a stand-in face is not
     // installed. Keeps a reference to the movie, which must outlive the renderer; the
     // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
-    // and so are the pictures of the runs of the display list that stay the same from
-    // one draw to the next (a few, each at most the stage's size in device pixels).
-    explicit StageRenderer(const player::MovieDef& movie);
+    // and so is (unless the options say not to) one picture of the stage as last drawn,
+    // the stage's size in device pixels.
+    explicit StageRenderer(const player::MovieDef& movie, RenderOptions options = {});
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
     StageRenderer& operator=(const StageRenderer&) = delete;

@@ -1,20 +1,23 @@
-// The kept pictures of unchanging runs of the display list must never show a stale
-// frame: every frame drawn by a renderer that keeps them must equal the same frame drawn
-// by a renderer that has drawn nothing before (to within the rounding of compositing a
-// half-transparent run as one picture).
-
-#include "render/layer_cache.hpp"
+// The kept picture of the stage must never show a stale area: every frame drawn by a
+// renderer that keeps it must equal the same frame drawn by a renderer that has drawn
+// nothing before (to within rounding), and a change must cost a redraw of no more than
+// the area it touches.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "player/simple_button.hpp"
 #include "player/text_field.hpp"
+#include "render/cairo_handles.hpp"
+#include "render/frame_changes.hpp"
+#include "render/redraw_plan.hpp"
 #include "test_stage.hpp"
 
 namespace render {
@@ -27,7 +30,10 @@ constexpr int kBlueSquare = 2;
 constexpr int kField = 3;
 constexpr int kButton = 4;
 constexpr int kClip = 5;
-constexpr int kRounding = 2;  // per channel, out of 255
+// Per channel, out of 255: cairo rounds a half-covered pixel a little differently when
+// the clip around it is whole pixels (the kept picture's areas) or cuts pixels (a stage
+// placed off the pixel grid, drawn directly).
+constexpr int kRounding = 3;
 
 class KeptPicture : public ::testing::Test {
   protected:
@@ -69,8 +75,8 @@ class KeptPicture : public ::testing::Test {
         }
         change();
         const Image kept = stage.render(2.0);
-        const StageRenderer fresh(stage.movie());
-        const Image expected = renderStage(fresh, stage.player().stage(), 2.0);
+        const StageRenderer direct(stage.movie(), RenderOptions{.keepPictures = false});
+        const Image expected = renderStage(direct, stage.player().stage(), 2.0);
         EXPECT_EQ(differingChannels(kept, expected), 0U) << what;
         lastDrawn = kept;
     }
@@ -126,13 +132,64 @@ TEST_F(KeptPicture, FollowsEveryChangeAtTheBottomOfTheList) {
     expectFresh([&] { at(1).setY(25); }, "under half-transparent runs");
 }
 
+// Draws onto a target larger than the stage, as a window with its stage off the corner.
+Image drawnAt(const StageRenderer& renderer, const player::Stage& stage, double scale, double offsetX,
+              double offsetY) {
+    Image image;
+    image.width = 300;
+    image.height = 260;
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
+    CairoContext cr(cairo_create(surface.get()));
+    renderer.draw(cr.get(), stage, scale, offsetX, offsetY);
+    cr.reset();
+    cairo_surface_flush(surface.get());
+    const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
+    image.pixels.assign(data, data + static_cast<std::size_t>(image.width) * image.height);
+    return image;
+}
+
+// Where the stage's edge falls inside a pixel, that pixel shows the edge's share of the
+// stage's picture over what was there; drawn directly, each object is cut by the edge on
+// its own, so the share of what lies below an object at the edge differs. Only those
+// pixels are left out: one column or row on each cut side, seen as a softer edge.
+void blankCutEdges(Image& image, double left, double top, double right, double bottom) {
+    const auto blankColumn = [&](double x) {
+        const int column = static_cast<int>(std::floor(x));
+        for (int y = 0; x != std::floor(x) && column >= 0 && column < image.width && y < image.height; ++y) {
+            image.pixels[static_cast<std::size_t>(y) * image.width + column] = 0;
+        }
+    };
+    const auto blankRow = [&](double y) {
+        const int row = static_cast<int>(std::floor(y));
+        for (int x = 0; y != std::floor(y) && row >= 0 && row < image.height && x < image.width; ++x) {
+            image.pixels[static_cast<std::size_t>(row) * image.width + x] = 0;
+        }
+    };
+    blankColumn(left);
+    blankColumn(right);
+    blankRow(top);
+    blankRow(bottom);
+}
+
 TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
-    for (int frame = 0; frame < 3; ++frame) {
-        stage.render(2.0);
+    struct Settings {
+        double scale;
+        double offsetX;
+        double offsetY;
+    };
+    const Settings settings[] = {{2.0, 0.0, 0.0},   {1.0, 0.0, 0.0},   {2.0, 37.0, 11.0}, {2.0, 37.0, 11.0},
+                                 {1.5, 20.25, 3.5}, {1.5, 20.25, 3.5}, {2.0, -15.0, -9.0}};
+    const StageRenderer direct(stage.movie(), RenderOptions{.keepPictures = false});
+    for (const Settings& s : settings) {
+        at(1).setX(at(1).x() + 1);  // something to redraw, also where the settings stay
+        Image kept = drawnAt(stage.renderer(), stage.player().stage(), s.scale, s.offsetX, s.offsetY);
+        Image expected = drawnAt(direct, stage.player().stage(), s.scale, s.offsetX, s.offsetY);
+        for (Image* image : {&kept, &expected}) {
+            blankCutEdges(*image, s.offsetX, s.offsetY, s.offsetX + 100 * s.scale, s.offsetY + 80 * s.scale);
+        }
+        EXPECT_EQ(differingChannels(kept, expected), 0U)
+            << "scale " << s.scale << " at " << s.offsetX << ", " << s.offsetY;
     }
-    const Image atOne = stage.render(1.0);
-    const StageRenderer fresh(stage.movie());
-    EXPECT_EQ(atOne.pixels, renderStage(fresh, stage.player().stage(), 1.0).pixels);
 }
 
 // A front end that is told a draw would repeat the last one keeps showing that one, so
@@ -242,35 +299,91 @@ TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
     EXPECT_GT(repeats, 20) << "the changes that change nothing were seen as such";
 }
 
-// A unit that changes every few frames would have its neighbours' pictures cut and joined
-// again around it each time (the arrows under a driver's thumb, below the trees); once it
-// has shown that it keeps changing, it stays out and the pictures around it are kept.
-TEST(LayerCacheBands, AUnitThatKeepsChangingStopsCostingItsNeighboursTheirPictures) {
-    testing::TestStage stage;
+}  // namespace
+
+void PrintTo(const PixelBox& box, std::ostream* out) {
+    *out << box.width << "x" << box.height << " at " << box.x << "," << box.y;
+}
+
+namespace {
+
+// Units are known by their objects: what happens to one object costs a redraw of its
+// own area only, wherever it stands in the list and whatever is placed or removed below.
+TEST(FrameChanges, AChangeCostsOnlyTheAreaItTouches) {
+    testing::TestStage stage(200, 200);
     stage.add(kRedSquare, testing::filledRectangle(0, 0, 20, 20, testing::kRed));
-    stage.show({place(1, kRedSquare), place(2, kRedSquare), place(3, kRedSquare), place(4, kRedSquare),
-                place(5, kRedSquare)});
+    stage.show({place(2, kRedSquare, player::Matrix::translation(10, 10)),
+                place(4, kRedSquare, player::Matrix::translation(100, 10)),
+                place(6, kRedSquare, player::Matrix::translation(10, 150)),
+                place(8, kRedSquare, player::Matrix::translation(150, 150))});
     stage.start();
-    const player::MovieClip& root = *stage.player().root();
-    LayerCache layers;
-    int picturesDrawnLate = 0;
-    for (int frame = 0; frame < 120; ++frame) {
-        if (frame % 6 == 0) {
-            stage.at(3).setX(frame % 12 == 0 ? 10 : 20);
-        }
-        layers.begin({1.0, 0.0, 0.0, 100.0, 80.0});
-        layers.addHolder(stage.player().stage());
-        layers.addHolder(root);
-        for (auto it = root.children().begin(); it != root.children().end(); ++it) {
-            layers.addUnit(it, std::next(it), true);
-        }
-        layers.plan(true);
-        for (Band& band : layers.bands()) {
-            picturesDrawnLate += band.needsDrawing && frame >= 60 ? 1 : 0;
-            band.usable = true;  // as if drawn
-        }
+    player::MovieClip& root = *stage.player().root();
+    Painters painters(stage.movie());
+    FrameRecord before;
+    FrameRecord now;
+    FrameChanges changes;
+    std::vector<PixelBox> areas;
+    const FrameKey key{2.0, 0.0, 0.0, 200.0, 200.0};
+    const PixelBox wholeStage{0, 0, 400, 400};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<PixelBox> redrawn;  // at scale 2, two pixels of slack around each square
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, {}},
+        {"one square moved a little", [&] { stage.at(4).setX(104); }, {{198, 18, 52, 44}}},
+        {"placed at the bottom",
+         [&] { root.placeChild(1, stage.player().instantiate(kRedSquare)); },
+         {{0, 0, 42, 42}}},
+        {"removed in the middle", [&] { root.removeChildAt(6); }, {{18, 298, 44, 44}}},
+        {"moved far: where it was and where it is",
+         [&] { stage.at(8).setY(10); },
+         {{298, 18, 44, 44}, {298, 298, 44, 44}}},
+        {"hidden", [&] { stage.at(2).setVisible(false); }, {{18, 18, 44, 44}}},
+        {"changed while hidden", [&] { stage.at(2).setY(100); }, {}},
+        {"main timeline moved", [&] { root.setX(1); }, {wholeStage}},
+    };
+    before.record(stage.player().stage(), key, painters);
+    for (const Case& c : cases) {
+        c.change();
+        now.record(stage.player().stage(), key, painters);
+        compareFrames(now, before, changes);
+        planRedraw(changes, wholeStage, areas);
+        EXPECT_EQ(areas, c.redrawn) << c.what;
+        std::swap(now, before);
     }
-    EXPECT_EQ(picturesDrawnLate, 0);
+    now.record(stage.player().stage(), {1.0, 0.0, 0.0, 200.0, 200.0}, painters);
+    compareFrames(now, before, changes);
+    EXPECT_TRUE(changes.everything) << "another scale";
+}
+
+TEST(RedrawPlan, MergesAreasOnlyWhereOneBoxCostsLittleMore) {
+    const PixelBox stage{0, 0, 400, 400};
+    struct Case {
+        const char* what;
+        std::vector<DeviceBox> changed;
+        std::vector<PixelBox> redrawn;
+    };
+    const Case cases[] = {
+        {"rounded out to whole pixels", {{10.5, 20.2, 30.1, 40.9}}, {{10, 20, 21, 21}}},
+        {"cut to the stage", {{-10, -10, 30, 30}, {390, 395, 420, 500}}, {{0, 0, 30, 30}, {390, 395, 10, 5}}},
+        {"outside the stage", {{500, 500, 600, 600}}, {}},
+        {"overlapping", {{0, 0, 100, 100}, {50, 50, 150, 150}}, {{0, 0, 150, 150}}},
+        {"side by side", {{0, 0, 100, 100}, {100, 0, 200, 100}}, {{0, 0, 200, 100}}},
+        {"far apart", {{0, 0, 50, 50}, {300, 300, 350, 350}}, {{0, 0, 50, 50}, {300, 300, 50, 50}}},
+        {"a merge that reaches a third",
+         {{0, 0, 100, 50}, {0, 60, 100, 110}, {100, 0, 200, 110}},
+         {{0, 0, 200, 110}}},
+        {"most of the stage", {{0, 0, 400, 300}}, {stage}},
+    };
+    std::vector<PixelBox> areas;
+    for (const Case& c : cases) {
+        planRedraw(FrameChanges{false, c.changed}, stage, areas);
+        EXPECT_EQ(areas, c.redrawn) << c.what;
+    }
+    planRedraw(FrameChanges{true, {}}, stage, areas);
+    EXPECT_EQ(areas, std::vector<PixelBox>{stage}) << "everything";
 }
 
 }  // namespace

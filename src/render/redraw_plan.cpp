@@ -1,0 +1,85 @@
+#include "redraw_plan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace render {
+
+namespace {
+
+// One box around two areas is drawn instead of the two while it covers at most this
+// much more than they do: each area drawn costs a walk over the list and the set-up of
+// every object that reaches into it, each pixel drawn costs the objects over it.
+constexpr double kMergeSlack = 1.3;
+// Past this share of the stage, drawing the whole stage at once costs no more.
+constexpr double kWholeStageShare = 0.7;
+// Past this many areas apart, each walk over the list costs more than it saves.
+constexpr std::size_t kMostAreas = 16;
+
+std::int64_t areaOf(const PixelBox& box) {
+    return static_cast<std::int64_t>(box.width) * box.height;
+}
+
+PixelBox around(const PixelBox& a, const PixelBox& b) {
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
+}
+
+std::optional<PixelBox> pixelsOf(const DeviceBox& box, const PixelBox& stage) {
+    const double left = std::max(std::floor(box.left), static_cast<double>(stage.x));
+    const double top = std::max(std::floor(box.top), static_cast<double>(stage.y));
+    const double right = std::min(std::ceil(box.right), static_cast<double>(stage.right()));
+    const double bottom = std::min(std::ceil(box.bottom), static_cast<double>(stage.bottom()));
+    if (!(right > left && bottom > top)) {
+        return std::nullopt;
+    }
+    return PixelBox{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)};
+}
+
+}  // namespace
+
+void planRedraw(const FrameChanges& changes, const PixelBox& stage, std::vector<PixelBox>& areas) {
+    areas.clear();
+    if (changes.everything) {
+        areas.push_back(stage);
+        return;
+    }
+    for (const DeviceBox& changed : changes.areas) {
+        const std::optional<PixelBox> pixels = pixelsOf(changed, stage);
+        if (!pixels) {
+            continue;
+        }
+        // Merging may make a box that meets others merged before it, so merge until
+        // no pair is worth it.
+        areas.push_back(*pixels);
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i + 1 < areas.size() && !merged; ++i) {
+                for (std::size_t j = i + 1; j < areas.size() && !merged; ++j) {
+                    const PixelBox both = around(areas[i], areas[j]);
+                    if (static_cast<double>(areaOf(both)) <=
+                        kMergeSlack * static_cast<double>(areaOf(areas[i]) + areaOf(areas[j]))) {
+                        areas[i] = both;
+                        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = true;
+                    }
+                }
+            }
+        }
+    }
+    std::int64_t covered = 0;
+    if (areas.size() > kMostAreas) {
+        areas.assign(1, stage);
+    }
+    for (const PixelBox& area : areas) {
+        covered += areaOf(area);
+    }
+    if (static_cast<double>(covered) > kWholeStageShare * static_cast<double>(areaOf(stage))) {
+        areas.assign(1, stage);
+    }
+}
+
+}  // namespace render
