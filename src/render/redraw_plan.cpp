@@ -8,13 +8,13 @@ namespace render {
 
 namespace {
 
-// One box around two areas is drawn instead of the two while it covers at most this
-// much more than they do: each area drawn costs a walk over the list and the set-up of
-// every object that reaches into it, each pixel drawn costs the objects over it.
+// One band around two is drawn instead of the two while it covers at most this much
+// more than they do: each band drawn costs a walk over the list and the set-up of every
+// object that reaches into it, each pixel drawn costs the objects over it.
 constexpr double kMergeSlack = 1.3;
 // Past this share of the stage, drawing the whole stage at once costs no more.
 constexpr double kWholeStageShare = 0.7;
-// Past this many areas apart, each walk over the list costs more than it saves.
+// Past this many bands apart, each walk over the list costs more than it saves.
 constexpr std::size_t kMostAreas = 16;
 
 std::int64_t areaOf(const PixelBox& box) {
@@ -27,16 +27,17 @@ PixelBox around(const PixelBox& a, const PixelBox& b) {
     return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
 }
 
-std::optional<PixelBox> pixelsOf(const DeviceBox& box, const PixelBox& stage) {
-    const double left = std::max(std::floor(box.left), static_cast<double>(stage.x));
-    const double top = std::max(std::floor(box.top), static_cast<double>(stage.y));
-    const double right = std::min(std::ceil(box.right), static_cast<double>(stage.right()));
-    const double bottom = std::min(std::ceil(box.bottom), static_cast<double>(stage.bottom()));
-    if (!(right > left && bottom > top)) {
+// The rows of the stage's pixels that the box reaches, across the stage's whole width.
+std::optional<PixelBox> rowsOf(const DeviceBox& box, const PixelBox& stage) {
+    if (!(box.right > stage.x && box.left < stage.right())) {
         return std::nullopt;
     }
-    return PixelBox{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                    static_cast<int>(bottom - top)};
+    const double top = std::max(std::floor(box.top), static_cast<double>(stage.y));
+    const double bottom = std::min(std::ceil(box.bottom), static_cast<double>(stage.bottom()));
+    if (!(bottom > top)) {
+        return std::nullopt;
+    }
+    return PixelBox{stage.x, static_cast<int>(top), stage.width, static_cast<int>(bottom - top)};
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ void planRedraw(const FrameChanges& changes, const PixelBox& stage, std::vector<
         return;
     }
     for (const DeviceBox& changed : changes.areas) {
-        const std::optional<PixelBox> pixels = pixelsOf(changed, stage);
+        const std::optional<PixelBox> pixels = rowsOf(changed, stage);
         if (!pixels) {
             continue;
         }

@@ -44,15 +44,14 @@ bool StagePicture::finish(cairo_t* cr) {
     return true;
 }
 
-void StagePicture::composite(cairo_t* cr, const DeviceBox& stageArea) const {
+void StagePicture::composite(cairo_t* cr) const {
     if (!surface_) {
         return;
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
-    cairo_rectangle(cr, stageArea.left, stageArea.top, stageArea.right - stageArea.left,
-                    stageArea.bottom - stageArea.top);
+    cairo_rectangle(cr, stage_.x, stage_.y, stage_.width, stage_.height);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     // The picture's device offset puts its pixels where they were drawn.

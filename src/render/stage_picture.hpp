@@ -5,10 +5,11 @@
 // and brings it up to date by drawing afresh only the areas the redraw plan names
 // (background first, then the list clipped to each area), so that whatever did not
 // change costs nothing to draw. The picture is then composited onto the target through
-// the stage's rectangle: with an opaque background it is kept without alpha and
-// composited as a plain copy; otherwise it is kept over transparency and composited
-// OVER what the target holds, which gives the same picture (to within rounding) since
-// everything in it was drawn OVER.
+// the stage's pixels: with an opaque background over whole pixels it is kept without
+// alpha and composited as a plain copy; otherwise it is kept over transparency and
+// composited OVER what the target holds, which gives the same picture (to within
+// rounding) since everything in it was drawn OVER, the cut edge of a stage off the
+// pixel grid included.
 //
 // The picture is forgotten (and the next draw is of the whole stage) when its size or
 // kind changes, or when cairo fails while drawing it.
@@ -35,9 +36,9 @@ class StagePicture {
     template <typename DrawArea>
     bool update(const PixelBox& stage, bool opaque, const std::vector<PixelBox>& areas, DrawArea&& drawArea);
 
-    // Composites the picture onto cr within `stageArea` (device units); cr's state is
-    // left as it was found.
-    void composite(cairo_t* cr, const DeviceBox& stageArea) const;
+    // Composites the picture onto cr at the pixels it was drawn for; cr's state is left
+    // as it was found.
+    void composite(cairo_t* cr) const;
 
     void forget() { surface_.reset(); }
 

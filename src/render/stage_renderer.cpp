@@ -1,5 +1,6 @@
 #include "stage_renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -97,27 +98,32 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
 
     const DeviceBox stageBox = stageArea(stage, frame.toDevice());
     const std::optional<PixelBox> pixels = stagePixels(stageBox);
-    const bool opaque = parts.painters.movie.background.a == 255;
     if (!parts.options.keepPictures || !pixels) {
         parts.picture.forget();
         drawList(cr, parts.painters, frame, stageBox);
         return;
     }
+    // A stage off the pixel grid leaves its edge pixels partly uncovered: the picture
+    // then holds that share as alpha, as a direct draw would leave it.
+    const bool wholePixels = stageBox.left == pixels->x && stageBox.top == pixels->y &&
+                             stageBox.right == pixels->right() && stageBox.bottom == pixels->bottom();
+    const bool opaque = parts.painters.movie.background.a == 255 && wholePixels;
     if (!parts.picture.holds(*pixels, opaque)) {
         parts.changes.everything = true;
     }
     planRedraw(parts.changes, *pixels, parts.areas);
     const bool drawn =
         parts.picture.update(*pixels, opaque, parts.areas, [&](cairo_t* onPicture, const PixelBox& area) {
-            const DeviceBox clip{static_cast<double>(area.x), static_cast<double>(area.y),
-                                 static_cast<double>(area.right()), static_cast<double>(area.bottom())};
+            const DeviceBox clip{stageBox.left, std::max(stageBox.top, static_cast<double>(area.y)),
+                                 stageBox.right,
+                                 std::min(stageBox.bottom, static_cast<double>(area.bottom()))};
             drawList(onPicture, parts.painters, frame, clip);
         });
     if (!drawn) {
         drawList(cr, parts.painters, frame, stageBox);
         return;
     }
-    parts.picture.composite(cr, stageBox);
+    parts.picture.composite(cr);
 }
 
 }  // namespace render

@@ -30,10 +30,9 @@ constexpr int kBlueSquare = 2;
 constexpr int kField = 3;
 constexpr int kButton = 4;
 constexpr int kClip = 5;
-// Per channel, out of 255: cairo rounds a half-covered pixel a little differently when
-// the clip around it is whole pixels (the kept picture's areas) or cuts pixels (a stage
-// placed off the pixel grid, drawn directly).
-constexpr int kRounding = 3;
+// Per channel, out of 255: the edge of a stage placed off the pixel grid is kept as
+// alpha and composited, which rounds once more than a direct draw.
+constexpr int kRounding = 1;
 
 class KeptPicture : public ::testing::Test {
   protected:
@@ -63,7 +62,10 @@ class KeptPicture : public ::testing::Test {
                     place(6, kBlueSquare, player::Matrix::translation(10, 10)),
                     place(7, kBlueSquare, player::Matrix::translation(80, 5)),
                     place(8, kRedSquare, player::Matrix{2, 0, 0, 2, 50, 20}, 0.5),
-                    place(9, kBlueSquare, player::Matrix{2, 0, 0, 2, 60, 30}, 0.3)});
+                    place(9, kBlueSquare, player::Matrix{2, 0, 0, 2, 60, 30}, 0.3),
+                    // Slanted edges across the stage: a redraw beside them must cut them
+                    // as a draw of the whole stage does.
+                    place(10, kRedSquare, player::Matrix{3.2, 2.1, -2.1, 3.2, 40, -20}, 0.7)});
         stage.start();
     }
 
@@ -148,29 +150,6 @@ Image drawnAt(const StageRenderer& renderer, const player::Stage& stage, double 
     return image;
 }
 
-// Where the stage's edge falls inside a pixel, that pixel shows the edge's share of the
-// stage's picture over what was there; drawn directly, each object is cut by the edge on
-// its own, so the share of what lies below an object at the edge differs. Only those
-// pixels are left out: one column or row on each cut side, seen as a softer edge.
-void blankCutEdges(Image& image, double left, double top, double right, double bottom) {
-    const auto blankColumn = [&](double x) {
-        const int column = static_cast<int>(std::floor(x));
-        for (int y = 0; x != std::floor(x) && column >= 0 && column < image.width && y < image.height; ++y) {
-            image.pixels[static_cast<std::size_t>(y) * image.width + column] = 0;
-        }
-    };
-    const auto blankRow = [&](double y) {
-        const int row = static_cast<int>(std::floor(y));
-        for (int x = 0; y != std::floor(y) && row >= 0 && row < image.height && x < image.width; ++x) {
-            image.pixels[static_cast<std::size_t>(row) * image.width + x] = 0;
-        }
-    };
-    blankColumn(left);
-    blankColumn(right);
-    blankRow(top);
-    blankRow(bottom);
-}
-
 TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
     struct Settings {
         double scale;
@@ -182,11 +161,8 @@ TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
     const StageRenderer direct(stage.movie(), RenderOptions{.keepPictures = false});
     for (const Settings& s : settings) {
         at(1).setX(at(1).x() + 1);  // something to redraw, also where the settings stay
-        Image kept = drawnAt(stage.renderer(), stage.player().stage(), s.scale, s.offsetX, s.offsetY);
-        Image expected = drawnAt(direct, stage.player().stage(), s.scale, s.offsetX, s.offsetY);
-        for (Image* image : {&kept, &expected}) {
-            blankCutEdges(*image, s.offsetX, s.offsetY, s.offsetX + 100 * s.scale, s.offsetY + 80 * s.scale);
-        }
+        const Image kept = drawnAt(stage.renderer(), stage.player().stage(), s.scale, s.offsetX, s.offsetY);
+        const Image expected = drawnAt(direct, stage.player().stage(), s.scale, s.offsetX, s.offsetY);
         EXPECT_EQ(differingChannels(kept, expected), 0U)
             << "scale " << s.scale << " at " << s.offsetX << ", " << s.offsetY;
     }
@@ -328,19 +304,19 @@ TEST(FrameChanges, AChangeCostsOnlyTheAreaItTouches) {
     struct Case {
         const char* what;
         std::function<void()> change;
-        std::vector<PixelBox> redrawn;  // at scale 2, two pixels of slack around each square
+        std::vector<PixelBox> redrawn;  // rows at scale 2, two pixels of slack around each square
     };
     const Case cases[] = {
         {"nothing", [] {}, {}},
-        {"one square moved a little", [&] { stage.at(4).setX(104); }, {{198, 18, 52, 44}}},
+        {"one square moved a little", [&] { stage.at(4).setY(14); }, {{0, 18, 400, 52}}},
         {"placed at the bottom",
          [&] { root.placeChild(1, stage.player().instantiate(kRedSquare)); },
-         {{0, 0, 42, 42}}},
-        {"removed in the middle", [&] { root.removeChildAt(6); }, {{18, 298, 44, 44}}},
+         {{0, 0, 400, 42}}},
+        {"removed in the middle", [&] { root.removeChildAt(6); }, {{0, 298, 400, 44}}},
         {"moved far: where it was and where it is",
          [&] { stage.at(8).setY(10); },
-         {{298, 18, 44, 44}, {298, 298, 44, 44}}},
-        {"hidden", [&] { stage.at(2).setVisible(false); }, {{18, 18, 44, 44}}},
+         {{0, 18, 400, 44}, {0, 298, 400, 44}}},
+        {"hidden", [&] { stage.at(2).setVisible(false); }, {{0, 18, 400, 44}}},
         {"changed while hidden", [&] { stage.at(2).setY(100); }, {}},
         {"main timeline moved", [&] { root.setX(1); }, {wholeStage}},
     };
@@ -358,7 +334,9 @@ TEST(FrameChanges, AChangeCostsOnlyTheAreaItTouches) {
     EXPECT_TRUE(changes.everything) << "another scale";
 }
 
-TEST(RedrawPlan, MergesAreasOnlyWhereOneBoxCostsLittleMore) {
+// Whole rows, so that no side of a clip cuts a shape within a row: cairo would draw the
+// pixels beside it a little differently from a draw of the whole stage.
+TEST(RedrawPlan, RedrawsWholeRowsMergedWhereOneBandCostsLittleMore) {
     const PixelBox stage{0, 0, 400, 400};
     struct Case {
         const char* what;
@@ -366,16 +344,17 @@ TEST(RedrawPlan, MergesAreasOnlyWhereOneBoxCostsLittleMore) {
         std::vector<PixelBox> redrawn;
     };
     const Case cases[] = {
-        {"rounded out to whole pixels", {{10.5, 20.2, 30.1, 40.9}}, {{10, 20, 21, 21}}},
-        {"cut to the stage", {{-10, -10, 30, 30}, {390, 395, 420, 500}}, {{0, 0, 30, 30}, {390, 395, 10, 5}}},
-        {"outside the stage", {{500, 500, 600, 600}}, {}},
-        {"overlapping", {{0, 0, 100, 100}, {50, 50, 150, 150}}, {{0, 0, 150, 150}}},
-        {"side by side", {{0, 0, 100, 100}, {100, 0, 200, 100}}, {{0, 0, 200, 100}}},
-        {"far apart", {{0, 0, 50, 50}, {300, 300, 350, 350}}, {{0, 0, 50, 50}, {300, 300, 50, 50}}},
+        {"rounded out to whole rows", {{10.5, 20.2, 30.1, 40.9}}, {{0, 20, 400, 21}}},
+        {"cut to the stage", {{-10, -10, 30, 30}, {390, 395, 420, 500}}, {{0, 0, 400, 30}, {0, 395, 400, 5}}},
+        {"outside the stage", {{500, 100, 600, 200}, {100, 500, 200, 600}}, {}},
+        {"side by side", {{0, 0, 50, 100}, {300, 0, 350, 100}}, {{0, 0, 400, 100}}},
+        {"overlapping rows", {{0, 0, 100, 100}, {50, 50, 150, 150}}, {{0, 0, 400, 150}}},
+        {"rows close together", {{0, 0, 50, 50}, {0, 60, 50, 110}}, {{0, 0, 400, 110}}},
+        {"rows far apart", {{0, 0, 50, 50}, {300, 300, 350, 350}}, {{0, 0, 400, 50}, {0, 300, 400, 50}}},
         {"a merge that reaches a third",
-         {{0, 0, 100, 50}, {0, 60, 100, 110}, {100, 0, 200, 110}},
-         {{0, 0, 200, 110}}},
-        {"most of the stage", {{0, 0, 400, 300}}, {stage}},
+         {{0, 0, 10, 50}, {0, 100, 10, 150}, {0, 45, 10, 105}},
+         {{0, 0, 400, 150}}},
+        {"most of the stage", {{0, 0, 10, 300}}, {stage}},
     };
     std::vector<PixelBox> areas;
     for (const Case& c : cases) {
