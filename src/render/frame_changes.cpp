@@ -43,6 +43,9 @@ DrawnState stateOf(const player::DisplayObject& object, int depth) {
     return state;
 }
 
+// Far longer than anything waits for.
+constexpr int kLongSteady = 1 << 20;
+
 std::optional<DeviceBox> within(const DeviceBox& box, const DeviceBox& area) {
     if (!box.meets(area)) {
         return std::nullopt;
@@ -75,6 +78,7 @@ void FrameRecord::record(const player::Stage& stage, const FrameKey& key, Painte
         UnitRecord unit;
         unit.key = it->second.get();
         const ChildIterator first = it;
+        unit.first = it;
         ++it;
         if (unit.key != nullptr && unit.key->clipDepth()) {
             while (it != children.end() && it->first <= *unit.key->clipDepth()) {
@@ -146,16 +150,24 @@ bool FrameRecord::sameUnit(const UnitRecord& unit, const FrameRecord& before,
     return true;
 }
 
-void compareFrames(const FrameRecord& now, const FrameRecord& before, FrameChanges& changes) {
+ChildIterator FrameRecord::unitStart(std::size_t index) const {
+    return index < units_.size() ? units_[index].first : holder_.container->children().end();
+}
+
+void compareFrames(FrameRecord& now, const FrameRecord& before, FrameChanges& changes) {
     changes.areas.clear();
     changes.everything = !now.recorded_ || !before.recorded_ || !(now.key_ == before.key_) ||
                          now.holders_ != before.holders_ ||
                          now.holder_.drawsNothing != before.holder_.drawsNothing;
     if (changes.everything) {
+        for (UnitRecord& unit : now.units_) {
+            unit.steadyDraws = 0;
+        }
         return;
     }
     std::size_t matched = 0;
-    for (const UnitRecord& unit : now.units_) {
+    for (UnitRecord& unit : now.units_) {
+        unit.steadyDraws = 0;
         const auto found = unit.key != nullptr ? before.unitOf_.find(unit.key) : before.unitOf_.end();
         if (found == before.unitOf_.end()) {
             if (unit.box) {
@@ -165,7 +177,9 @@ void compareFrames(const FrameRecord& now, const FrameRecord& before, FrameChang
         }
         ++matched;
         const UnitRecord& beforeUnit = before.units_[found->second];
-        if (!now.sameUnit(unit, before, beforeUnit)) {
+        if (now.sameUnit(unit, before, beforeUnit)) {
+            unit.steadyDraws = std::min(beforeUnit.steadyDraws + 1, kLongSteady);
+        } else {
             for (const std::optional<DeviceBox>& box : {unit.box, beforeUnit.box}) {
                 if (box) {
                     changes.areas.push_back(*box);

@@ -67,6 +67,8 @@ struct FrameChanges {
 
 struct UnitRecord {
     const player::DisplayObject* key = nullptr;  // its first object: compared, never followed
+    ChildIterator first;                         // its place in the list, only while the list is as recorded
+    int steadyDraws = 0;  // draws in a row, this one included, that it has drawn the same
     std::size_t firstState = 0;
     std::size_t stateCount = 0;
     std::optional<DeviceBox> box;  // within the stage; nothing when it draws nothing there
@@ -80,6 +82,9 @@ class FrameRecord {
     void record(const player::Stage& stage, const FrameKey& key, Painters& painters);
 
     const FrameKey& key() const { return key_; }
+    // Where unit `index` starts in the list, or the list's end past the last unit; only
+    // while the list is as recorded.
+    ChildIterator unitStart(std::size_t index) const;
     bool recorded() const { return recorded_; }
     const ListHolder& holder() const { return holder_; }
     const std::vector<UnitRecord>& units() const { return units_; }
@@ -87,7 +92,7 @@ class FrameRecord {
     const cairo_matrix_t& toDevice() const { return toDevice_; }
 
   private:
-    friend void compareFrames(const FrameRecord& now, const FrameRecord& before, FrameChanges& changes);
+    friend void compareFrames(FrameRecord& now, const FrameRecord& before, FrameChanges& changes);
 
     void recordState(const player::DisplayObject* object, int depth);
     bool sameUnit(const UnitRecord& unit, const FrameRecord& before, const UnitRecord& beforeUnit) const;
@@ -104,8 +109,8 @@ class FrameRecord {
     std::size_t textsUsed_ = 0;
 };
 
-// Compares `now` with `before` into `changes`; everything changes when either was never
-// recorded.
-void compareFrames(const FrameRecord& now, const FrameRecord& before, FrameChanges& changes);
+// Compares `now` with `before` into `changes` and counts how long each unit of `now`
+// has stayed the same; everything changes when either was never recorded.
+void compareFrames(FrameRecord& now, const FrameRecord& before, FrameChanges& changes);
 
 }  // namespace render

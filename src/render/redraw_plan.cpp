@@ -14,6 +14,9 @@ namespace {
 constexpr double kMergeSlack = 1.3;
 // Past this share of the stage, drawing the whole stage at once costs no more.
 constexpr double kWholeStageShare = 0.7;
+// Draws a unit must have drawn the same before it joins the base: it is drawn once more
+// as it joins, and again with the whole base when it changes after all.
+constexpr int kDrawsBeforeBase = 12;
 // Past this many bands apart, each walk over the list costs more than it saves.
 constexpr std::size_t kMostAreas = 16;
 
@@ -81,6 +84,27 @@ void planRedraw(const FrameChanges& changes, const PixelBox& stage, std::vector<
     if (static_cast<double>(covered) > kWholeStageShare * static_cast<double>(areaOf(stage))) {
         areas.assign(1, stage);
     }
+}
+
+BasePlan::Step BasePlan::plan(const FrameRecord& frame, const FrameChanges& changes, bool pictureHolds) {
+    const std::vector<UnitRecord>& units = frame.units();
+    bool holds = pictureHolds && !changes.everything && keys_.size() <= units.size();
+    for (std::size_t i = 0; holds && i < keys_.size(); ++i) {
+        holds = units[i].key == keys_[i] && units[i].steadyDraws > 0;
+    }
+    Step step;
+    if (!holds) {
+        keys_.clear();
+        step.anew = true;
+    }
+    step.drawFrom = keys_.size();
+    std::size_t settled = step.drawFrom;
+    while (settled < units.size() && units[settled].steadyDraws >= kDrawsBeforeBase) {
+        keys_.push_back(units[settled].key);
+        ++settled;
+    }
+    step.drawTo = settled;
+    return step;
 }
 
 }  // namespace render

@@ -15,6 +15,15 @@
 // the background and every object of the list that reaches into it, clipped to it.
 // Where the bands cover most of the stage, or the whole picture changed, the whole
 // stage is one band.
+//
+// The base: most of a screen lies under what moves (the track under the clock, the car
+// and the trees), and some of it costs much to draw however little of it shows (the
+// track's long outlines are worked out whole for every band). The run of units at the
+// bottom of the list that have each drawn the same for a while is kept as a picture of
+// its own, over the background, and a band is drawn afresh by copying the base's rows
+// and drawing only the units above it. The base grows by drawing the units that have
+// settled over it; when one of its units changes, or the whole picture does, it is
+// drawn anew from the background up.
 
 #include <vector>
 
@@ -26,5 +35,26 @@ namespace render {
 // Fills `areas` with the bands to draw afresh within `stage` (device pixels), apart
 // from one another; none when nothing changed.
 void planRedraw(const FrameChanges& changes, const PixelBox& stage, std::vector<PixelBox>& areas);
+
+class BasePlan {
+  public:
+    // What the base picture is to be given this frame: the units [drawFrom, drawTo) of
+    // the list drawn over it, over the background first when `anew`.
+    struct Step {
+        bool anew = false;
+        std::size_t drawFrom = 0;
+        std::size_t drawTo = 0;
+    };
+
+    // From the frame just compared with the last one; `pictureHolds` says whether the
+    // base picture still holds what this plan last gave it.
+    Step plan(const FrameRecord& frame, const FrameChanges& changes, bool pictureHolds);
+    // The number of units at the bottom of the list that the base holds.
+    std::size_t units() const { return keys_.size(); }
+    void forget() { keys_.clear(); }
+
+  private:
+    std::vector<const player::DisplayObject*> keys_;  // the units it holds, bottom up
+};
 
 }  // namespace render

@@ -44,6 +44,22 @@ bool StagePicture::finish(cairo_t* cr) {
     return true;
 }
 
+void StagePicture::copyTo(cairo_t* cr, const PixelBox& area) const {
+    if (!surface_) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    CairoPattern picture(cairo_pattern_create_for_surface(surface_.get()));
+    cairo_pattern_set_filter(picture.get(), CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, picture.get());
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 void StagePicture::composite(cairo_t* cr) const {
     if (!surface_) {
         return;

@@ -40,6 +40,9 @@ class StagePicture {
     // as it was found.
     void composite(cairo_t* cr) const;
 
+    // Copies the picture's pixels within `area` onto cr, over whatever is there.
+    void copyTo(cairo_t* cr, const PixelBox& area) const;
+
     void forget() { surface_.reset(); }
 
   private:

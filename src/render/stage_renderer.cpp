@@ -23,6 +23,8 @@ struct RendererParts {
     FrameChanges changes;
     std::vector<PixelBox> areas;
     StagePicture picture;
+    BasePlan base;
+    StagePicture basePicture;  // the base's units over the background
 };
 
 namespace {
@@ -50,19 +52,24 @@ std::optional<PixelBox> stagePixels(const DeviceBox& stage) {
                     static_cast<int>(bottom - top)};
 }
 
-// The background and the list within `clip`, straight onto cr.
-void drawList(cairo_t* cr, Painters& painters, const FrameRecord& frame, const DeviceBox& clip) {
+// The units [first, last) of the list within `clip`, over the background when
+// `paintBackground`, straight onto cr.
+void drawUnits(cairo_t* cr, Painters& painters, const FrameRecord& frame, const DeviceBox& clip,
+               std::size_t first, std::size_t last, bool paintBackground) {
     cairo_save(cr);
-    beginStage(cr, clip, painters, true);
+    beginStage(cr, clip, painters, paintBackground);
     const ListHolder& holder = frame.holder();
-    if (!holder.drawsNothing) {
+    if (!holder.drawsNothing && first < last) {
         DeviceBox visible;
         cairo_clip_extents(cr, &visible.left, &visible.top, &visible.right, &visible.bottom);
         ListDrawing drawing(cr, painters, visible);
-        const auto& children = holder.container->children();
-        drawing.drawChildren(children.begin(), children.end(), holder.matrix, holder.alpha);
+        drawing.drawChildren(frame.unitStart(first), frame.unitStart(last), holder.matrix, holder.alpha);
     }
     cairo_restore(cr);
+}
+
+void drawList(cairo_t* cr, Painters& painters, const FrameRecord& frame, const DeviceBox& clip) {
+    drawUnits(cr, painters, frame, clip, 0, frame.units().size(), true);
 }
 
 }  // namespace
@@ -112,12 +119,33 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
         parts.changes.everything = true;
     }
     planRedraw(parts.changes, *pixels, parts.areas);
+    if (opaque) {
+        const BasePlan::Step step =
+            parts.base.plan(frame, parts.changes, parts.basePicture.holds(*pixels, true));
+        if (step.anew || step.drawFrom < step.drawTo) {
+            const bool based =
+                parts.basePicture.update(*pixels, true, {*pixels}, [&](cairo_t* onBase, const PixelBox&) {
+                    drawUnits(onBase, parts.painters, frame, stageBox, step.drawFrom, step.drawTo, step.anew);
+                });
+            if (!based) {
+                parts.base.forget();
+            }
+        }
+    } else {
+        parts.basePicture.forget();
+        parts.base.forget();
+    }
+    const bool withBase = parts.basePicture.holds(*pixels, true);
+    const std::size_t baseUnits = withBase ? parts.base.units() : 0;
     const bool drawn =
         parts.picture.update(*pixels, opaque, parts.areas, [&](cairo_t* onPicture, const PixelBox& area) {
             const DeviceBox clip{stageBox.left, std::max(stageBox.top, static_cast<double>(area.y)),
                                  stageBox.right,
                                  std::min(stageBox.bottom, static_cast<double>(area.bottom()))};
-            drawList(onPicture, parts.painters, frame, clip);
+            if (withBase) {
+                parts.basePicture.copyTo(onPicture, area);
+            }
+            drawUnits(onPicture, parts.painters, frame, clip, baseUnits, frame.units().size(), !withBase);
         });
     if (!drawn) {
         drawList(cr, parts.painters, frame, stageBox);

@@ -40,8 +40,8 @@ class StageRenderer {
     // and style); throws std::runtime_error naming the font when a stand-in face is not
     // installed. Keeps a reference to the movie, which must outlive the renderer; the
     // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
-    // and so is (unless the options say not to) one picture of the stage as last drawn,
-    // the stage's size in device pixels.
+    // and so are (unless the options say not to) two pictures of the stage's size in
+    // device pixels: the stage as last drawn, and what lies under all that moves.
     explicit StageRenderer(const player::MovieDef& movie, RenderOptions options = {});
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;

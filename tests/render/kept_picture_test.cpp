@@ -69,9 +69,12 @@ class KeptPicture : public ::testing::Test {
         stage.start();
     }
 
-    // Draws a few frames unchanged (three: enough for the picture to be kept), makes the
-    // change and draws again; the result must be what a renderer drawing it first would draw.
-    void expectFresh(const std::function<void()>& change, const char* what, int unchangedFrames = 3) {
+    // Draws a few frames unchanged (by default `rhythm`), makes the change and draws
+    // again; the result must be what a renderer drawing it first would draw.
+    void expectFresh(const std::function<void()>& change, const char* what, int unchangedFrames = -1) {
+        if (unchangedFrames < 0) {
+            unchangedFrames = rhythm;
+        }
         for (int frame = 0; frame < unchangedFrames; ++frame) {
             stage.render(2.0);
         }
@@ -105,11 +108,25 @@ class KeptPicture : public ::testing::Test {
 
     player::DisplayObject& at(int depth) { return stage.at(depth); }
 
+    void followEveryChange();
+
     testing::TestStage stage;
     Image lastDrawn;  // by the kept renderer, in the latest expectFresh
+    int rhythm = 3;   // unchanged frames before each change
 };
 
-TEST_F(KeptPicture, FollowsEveryChangeAtTheBottomOfTheList) {
+// Every kind of change, made to an object anywhere in the list, with everything else
+// having drawn the same for a few draws or (in the base) for long.
+TEST_F(KeptPicture, FollowsEveryChangeSoon) {
+    followEveryChange();
+}
+
+TEST_F(KeptPicture, FollowsEveryChangeToWhatLongStayedTheSame) {
+    rhythm = 13;
+    followEveryChange();
+}
+
+void KeptPicture::followEveryChange() {
     expectFresh([] {}, "nothing changed");
     expectFresh([&] { at(1).setX(15); }, "moved");
     expectFresh([&] { at(1).setAlpha(0.5); }, "alpha");
@@ -213,8 +230,8 @@ TEST_F(KeptPicture, TellsWhetherADrawWouldRepeatTheLastOne) {
 }
 
 // Changes in every order and rhythm: any of them to any object (masks made and dropped
-// over any run of siblings, objects placed and removed), with 0 to 3 unchanged frames
-// between them so that pictures are kept and given up at every point.
+// over any run of siblings, objects placed and removed), with 0 to 3 or 13 unchanged
+// frames between them so that pictures are kept and given up at every point.
 TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
     std::minstd_rand random(12345);
     const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -267,7 +284,8 @@ TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
             ASSERT_EQ(differingChannels(renderStage(fresh, stage.player().stage(), 2.0), lastDrawn), 0U)
                 << "said to repeat the last draw at step " << step;
         }
-        expectFresh([] {}, "after a random change", below(4));
+        const int rhythms[] = {0, 1, 2, 3, 13};
+        expectFresh([] {}, "after a random change", rhythms[below(5)]);
         if (HasFailure()) {
             FAIL() << "at step " << step;
         }
