@@ -62,7 +62,8 @@ struct OptionRule {
 constexpr OptionRule kOptions[] = {
     {"--headless", OptionKind::Flag}, {"--frames", OptionKind::Value},     {"--input", OptionKind::Value},
     {"--trace", OptionKind::Value},   {"--shot", OptionKind::Value, true}, {"--scale", OptionKind::Value},
-    {"--mute", OptionKind::Flag},     {"--content", OptionKind::Value},
+    {"--mute", OptionKind::Flag},     {"--content", OptionKind::Value},    {"--draw", OptionKind::Flag},
+    {"--no-cache", OptionKind::Flag},
 };
 
 const OptionRule* findOption(std::string_view name) {
@@ -210,6 +211,8 @@ std::variant<Command, CommandLineError> parseProbe(std::span<const std::string_v
 std::variant<Command, CommandLineError> parseOptions(std::span<const std::string_view> words) {
     bool headless = false;
     bool mute = false;
+    bool drawEveryLoop = false;
+    bool keepPictures = true;
     std::optional<std::int64_t> frames;
     std::optional<double> scale;
     std::optional<std::filesystem::path> content, input, trace;
@@ -237,6 +240,10 @@ std::variant<Command, CommandLineError> parseOptions(std::span<const std::string
             headless = true;
         } else if (option->name == "--mute") {
             mute = true;
+        } else if (option->name == "--draw") {
+            drawEveryLoop = true;
+        } else if (option->name == "--no-cache") {
+            keepPictures = false;
         } else if (option->name == "--frames") {
             auto parsed = parseFrames(value);
             if (auto* error = std::get_if<CommandLineError>(&parsed)) {
@@ -265,7 +272,8 @@ std::variant<Command, CommandLineError> parseOptions(std::span<const std::string
     }
 
     if (!headless) {
-        for (std::string_view headlessOnly : {"--frames", "--input", "--trace", "--shot"}) {
+        for (std::string_view headlessOnly :
+             {"--frames", "--input", "--trace", "--shot", "--draw", "--no-cache"}) {
             if (seen.contains(headlessOnly)) {
                 return CommandLineError{std::string(headlessOnly) + ": only with --headless"};
             }
@@ -283,7 +291,8 @@ std::variant<Command, CommandLineError> parseOptions(std::span<const std::string
         }
     }
     // --mute is accepted: a headless run never plays sound anyway.
-    return HeadlessCommand{content, *frames, input, trace, std::move(shots), scale.value_or(1.0)};
+    return HeadlessCommand{content,       *frames,     input, trace, std::move(shots), scale.value_or(1.0),
+                           drawEveryLoop, keepPictures};
 }
 
 }  // namespace
@@ -306,13 +315,19 @@ std::string usageText() {
       Plays the game in a window. --scale S draws the 320 x 480 stage S times as
       large (default: as large as the screen allows); --mute plays no sound.
   tambelorina --headless --frames N [--input FILE] [--trace FILE] [--shot K:FILE.png]...
-              [--scale S] [--content DIR_OR_FILE]
+              [--scale S] [--draw] [--no-cache] [--content DIR_OR_FILE]
       Runs loop 0 (start-up) and loops 1 to N on a virtual clock, with no window and
       no sound. --input FILE delivers the touches of a script, one per line:
       "K down|move|up X Y [finger=F]", after loop K; "#" starts a comment.
       --trace FILE writes one JSON object per loop ("-": the standard output).
       --shot K:FILE.png writes the stage as drawn at the end of loop K, at --scale S
       (default 1); give it as often as needed.
+      --draw draws every loop at --scale S as the window does, skipping the loops
+      that would show the same picture; each trace record gains "draw_us" (the
+      microseconds that loop's drawing took, 0 when skipped) and "copy_us" (one
+      copy of a buffer of the picture's size in the same loop, the yardstick for
+      this machine); shots are then what the window would show.
+      --no-cache draws every object at every draw and keeps no pictures.
   tambelorina probe X Y [X Y]... [--content DIR_OR_FILE]
       For each stage point, one JSON object: which track areas of the game screen
       hold it and which named button a touch there reaches.

@@ -4,7 +4,7 @@
 //
 //   tambelorina [--scale S] [--mute] [--content DIR_OR_FILE]
 //   tambelorina --headless --frames N [--input FILE] [--trace FILE] [--shot K:FILE.png]...
-//               [--scale S] [--content DIR_OR_FILE]
+//               [--scale S] [--draw] [--no-cache] [--content DIR_OR_FILE]
 //   tambelorina probe X Y [X Y]... [--content DIR_OR_FILE]
 //   tambelorina --help
 //
@@ -47,6 +47,8 @@ struct HeadlessCommand {
     std::optional<std::filesystem::path> trace;  // "-" is the standard output
     std::vector<ShotRequest> shots;              // in the order given
     double scale = 1.0;
+    bool drawEveryLoop = false;  // --draw: as the window draws, timed in the trace
+    bool keepPictures = true;    // false with --no-cache
 };
 
 struct ProbeCommand {

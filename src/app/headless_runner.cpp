@@ -15,33 +15,42 @@
 #include "app/session.hpp"
 #include "app/trace_format.hpp"
 #include "app/virtual_clock_game.hpp"
+#include "app/window_like_drawing.hpp"
 #include "render/stage_renderer.hpp"
 
 namespace app {
 
 namespace {
 
-// Draws the stage once for all the shots of one loop. The renderer is made on the
-// first shot, so that runs without shots never load fonts.
+// Draws the stage once for all the shots of one loop, or takes the picture the window
+// would show when every loop is drawn. The renderer is made on the first shot, so that
+// runs without shots never load fonts.
 class ShotTaker {
   public:
-    ShotTaker(const player::MovieDef& movie, std::vector<ShotRequest> shots, double scale)
-        : movie_(&movie), shots_(std::move(shots)), scale_(scale) {
+    ShotTaker(const player::MovieDef& movie, std::vector<ShotRequest> shots, double scale,
+              render::RenderOptions options)
+        : movie_(&movie), shots_(std::move(shots)), scale_(scale), options_(options) {
         std::stable_sort(shots_.begin(), shots_.end(),
                          [](const ShotRequest& l, const ShotRequest& r) { return l.loop < r.loop; });
     }
 
     // Writes the shots of this loop; false when one of them could not be written.
-    bool takeShotsOf(std::int64_t loop, const player::Stage& stage, std::ostream& errors) {
+    // `drawn` is the picture every loop is drawn into, or null to draw the stage here.
+    bool takeShotsOf(std::int64_t loop, const player::Stage& stage, const WindowLikeDrawing* drawn,
+                     std::ostream& errors) {
         if (next_ >= shots_.size() || shots_[next_].loop != loop) {
             return true;
         }
         std::optional<render::Image> image;
         try {
-            if (!renderer_) {
-                renderer_ = std::make_unique<render::StageRenderer>(*movie_);
+            if (drawn != nullptr) {
+                image = drawn->picture();
+            } else {
+                if (!renderer_) {
+                    renderer_ = std::make_unique<render::StageRenderer>(*movie_, options_);
+                }
+                image = render::renderStage(*renderer_, stage, scale_);
             }
-            image = render::renderStage(*renderer_, stage, scale_);
         } catch (const std::exception& failure) {
             // A stand-in font that is not installed, or cairo out of memory.
             errors << "tambelorina: --shot " << loop << ": cannot draw the stage: " << failure.what() << "\n";
@@ -64,6 +73,7 @@ class ShotTaker {
     const player::MovieDef* movie_;
     std::vector<ShotRequest> shots_;
     double scale_;
+    render::RenderOptions options_;
     std::size_t next_ = 0;
     std::unique_ptr<render::StageRenderer> renderer_;
 };
@@ -108,15 +118,34 @@ int runHeadless(const HeadlessCommand& command, std::ostream& output, std::ostre
     player::Player& player = game.player();
     RecordingSoundSink sounds;
     player.setSoundSink(&sounds);
-    ShotTaker shots(*movie, command.shots, command.scale);
+    const render::RenderOptions renderOptions{command.keepPictures};
+    std::unique_ptr<WindowLikeDrawing> drawing;
+    if (command.drawEveryLoop) {
+        try {
+            drawing = std::make_unique<WindowLikeDrawing>(*movie, command.scale, renderOptions);
+        } catch (const std::exception& failure) {
+            errors << "tambelorina: --draw: cannot draw the stage: " << failure.what() << "\n";
+            return 2;
+        }
+    }
+    ShotTaker shots(*movie, command.shots, command.scale, renderOptions);
 
     bool allShotsWritten = true;
     auto touch = script.touches.cbegin();
     for (std::int64_t loop = 0; loop <= command.frames; ++loop) {
         game.playNextLoop();
-        allShotsWritten = shots.takeShotsOf(loop, player.stage(), errors) && allShotsWritten;
+        std::optional<LoopDrawTime> drawTime;
+        if (drawing) {
+            drawTime = drawing->drawLoop(player.stage());
+        }
+        allShotsWritten = shots.takeShotsOf(loop, player.stage(), drawing.get(), errors) && allShotsWritten;
         if (trace != nullptr) {
-            *trace << formatTraceLine(captureLoopState(player, loop, sounds.takeStarted())) << '\n';
+            LoopState state = captureLoopState(player, loop, sounds.takeStarted());
+            if (drawTime) {
+                state.drawMicroseconds = drawTime->drawMicroseconds;
+                state.copyMicroseconds = drawTime->copyMicroseconds;
+            }
+            *trace << formatTraceLine(state) << '\n';
         } else {
             sounds.takeStarted();
         }

@@ -38,6 +38,9 @@ struct LoopState {
     std::vector<std::uint32_t> timers;    // running interval timers
     std::vector<std::string> bound;       // the non-null stage-instance fields, in declared order
     std::vector<std::string> sounds;      // event sounds started since the previous record
+    // Only when every loop is drawn as the window draws (--draw): the loop's drawing
+    // time, 0 when skipped, and the time of one copy of a picture-sized buffer.
+    std::optional<double> drawMicroseconds, copyMicroseconds;
 };
 
 // The slogan clip, while it stands on the main timeline at this depth.

@@ -1,5 +1,7 @@
 #include "app/trace_format.hpp"
 
+#include <cmath>
+
 #include "app/json_writer.hpp"
 
 namespace app {
@@ -110,6 +112,16 @@ std::string formatTraceLine(const LoopState& state) {
     strings(json, state.bound);
     json.key("sounds");
     strings(json, state.sounds);
+    // Tenths of a microsecond are below what the clock tells apart from noise.
+    const auto tenths = [](double microseconds) { return std::round(microseconds * 10.0) / 10.0; };
+    if (state.drawMicroseconds) {
+        json.key("draw_us");
+        json.number(tenths(*state.drawMicroseconds));
+    }
+    if (state.copyMicroseconds) {
+        json.key("copy_us");
+        json.number(tenths(*state.copyMicroseconds));
+    }
     json.endObject();
     return json.text();
 }

@@ -81,10 +81,10 @@ StageRenderer::~StageRenderer() = default;
 
 bool StageRenderer::drawsAsLastTime(const player::Stage& stage, double scale, double offsetX,
                                     double offsetY) const {
-    if (!usable(scale, offsetX, offsetY)) {
+    RendererParts& parts = *parts_;
+    if (!usable(scale, offsetX, offsetY) || !parts.options.keepPictures) {
         return false;
     }
-    RendererParts& parts = *parts_;
     parts.scratch.record(stage, {scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()},
                          parts.painters);
     compareFrames(parts.scratch, parts.drawn, parts.changes);

@@ -29,8 +29,8 @@ namespace render {
 struct RendererParts;
 
 struct RenderOptions {
-    // Keep a picture of the stage and draw afresh only where it changed; false draws
-    // every object at every draw and keeps no picture, for checking and measuring.
+    // False: every draw draws every object afresh and no picture is kept from one draw to
+    // the next, for checking the kept pictures against and for measuring what they save.
     bool keepPictures = true;
 };
 
@@ -58,8 +58,8 @@ class StageRenderer {
 
     // Whether drawing the stage now, with these settings, would give exactly the picture
     // that the last draw gave, so that a front end can go on showing that one. Costs a
-    // walk over the display list, no drawing. False before the first draw and for
-    // settings draw() would refuse.
+    // walk over the display list, no drawing. False before the first draw, for settings
+    // draw() would refuse, and always when the renderer keeps no pictures.
     bool drawsAsLastTime(const player::Stage& stage, double scale, double offsetX = 0,
                          double offsetY = 0) const;
 

@@ -57,6 +57,13 @@ TEST(CommandLine, HeadlessRunWithEveryOption) {
     EXPECT_EQ(run.shots[1].file, std::filesystem::path("dir/b:c.png"));  // only the first colon splits
     EXPECT_EQ(run.scale, 2.0);
     EXPECT_EQ(run.content, std::filesystem::path("m.json"));
+    EXPECT_FALSE(run.drawEveryLoop);
+    EXPECT_TRUE(run.keepPictures);
+
+    const auto measured =
+        parseAs<app::HeadlessCommand>({"--headless", "--frames", "3", "--no-cache", "--draw"});
+    EXPECT_TRUE(measured.drawEveryLoop);
+    EXPECT_FALSE(measured.keepPictures);
 }
 
 TEST(CommandLine, HeadlessDefaultsToScaleOneAndAcceptsZeroFrames) {
@@ -127,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--mute=yes"}, "--mute: takes no value"},
         BadCommandLine{{"--frames", "3"}, "--frames: only with --headless"},
         BadCommandLine{{"--trace", "t.jsonl"}, "--trace: only with --headless"},
+        BadCommandLine{{"--draw"}, "--draw: only with --headless"},
+        BadCommandLine{{"--scale", "3", "--no-cache"}, "--no-cache: only with --headless"},
+        BadCommandLine{{"--headless", "--frames", "3", "--draw=yes"}, "--draw: takes no value"},
+        BadCommandLine{{"--headless", "--frames", "3", "--draw", "--draw"}, "--draw: given more than once"},
         BadCommandLine{{"--headless", "--frames", "3", "--shot", "a.png"},
                        "--shot: \"a.png\" is not LOOP:FILE"},
         BadCommandLine{{"--headless", "--frames", "3", "--shot", "x:a.png"},

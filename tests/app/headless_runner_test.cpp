@@ -192,6 +192,48 @@ TEST(HeadlessRunner, WritesShotsAtTheRequestedScale) {
     EXPECT_NE(app_test::readFile(title), app_test::readFile(first));
 }
 
+// Drawing every loop as the window does: the loops that change the picture are drawn
+// and timed, the still ones skipped, and a shot is the picture the window would show,
+// the same as one drawn afresh.
+TEST(HeadlessRunner, DrawEveryLoopTimesTheDrawnLoopsAndShowsWhatAFreshDrawShows) {
+    ScratchFolder scratch;
+    const auto shown = scratch.path() / "shown.png";
+    const auto fresh = scratch.path() / "fresh.png";
+    const auto direct = scratch.path() / "direct.png";
+    // The intro plays from loop 2; the title screen (loop 300) stands still under its
+    // playing invisible clips.
+    const ProgramRun run = runTambelorina(
+        {"--headless", "--frames", "310", "--draw", "--trace", "-", "--shot", "305:" + shown.string()},
+        scratch.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto records = parseTrace(run.out);
+    ASSERT_EQ(records.size(), 311u);
+    for (const auto& record : records) {
+        ASSERT_TRUE(record.contains("draw_us") && record.contains("copy_us")) << record.dump();
+        EXPECT_GT(record["copy_us"].get<double>(), 0.0) << record.dump();
+        EXPECT_GE(record["draw_us"].get<double>(), 0.0) << record.dump();
+    }
+    EXPECT_GT(records[0]["draw_us"].get<double>(), 0.0) << "the first picture is always drawn";
+    EXPECT_GT(records[150]["draw_us"].get<double>(), 0.0) << "the intro moves";
+    EXPECT_EQ(records[305]["draw_us"].get<double>(), 0.0) << "the title screen stands still";
+
+    const ProgramRun single =
+        runTambelorina({"--headless", "--frames", "305", "--shot", "305:" + fresh.string()}, scratch.path());
+    ASSERT_EQ(single.exitStatus, 0) << single.err;
+    const ProgramRun nothingKept = runTambelorina({"--headless", "--frames", "305", "--draw", "--no-cache",
+                                                   "--trace", "-", "--shot", "305:" + direct.string()},
+                                                  scratch.path());
+    ASSERT_EQ(nothingKept.exitStatus, 0) << nothingKept.err;
+    EXPECT_GT(parseTrace(nothingKept.out).at(305)["draw_us"].get<double>(), 0.0)
+        << "keeping nothing, the still title screen is drawn again";
+    EXPECT_EQ(app_test::readFile(shown), app_test::readFile(fresh));
+    EXPECT_EQ(app_test::readFile(shown), app_test::readFile(direct));
+
+    const ProgramRun untimed =
+        runTambelorina({"--headless", "--frames", "1", "--trace", "-"}, scratch.path());
+    EXPECT_EQ(untimed.out.find("draw_us"), std::string::npos) << "only --draw times the loops";
+}
+
 TEST(HeadlessRunner, ShotsDefaultToTheStageSize) {
     ScratchFolder scratch;
     const auto shot = scratch.path() / "shot.png";

@@ -31,6 +31,17 @@ TEST(TraceFormat, WritesTheKeysInTheirOrderWithNullsForWhatIsAbsent) {
         R"("sounds":[]})");
 }
 
+TEST(TraceFormat, DrawTimesComeLastInTenthsOfAMicrosecond) {
+    app::LoopState state = titleScreenState();
+    state.drawMicroseconds = 0.0;
+    state.copyMicroseconds = 41.26;
+    const std::string line = app::formatTraceLine(state);
+    EXPECT_TRUE(line.ends_with(R"("sounds":[],"draw_us":0,"copy_us":41.3})")) << line;
+
+    state.drawMicroseconds = 1234.5678;
+    EXPECT_NE(app::formatTraceLine(state).find(R"("draw_us":1234.6,)"), std::string::npos);
+}
+
 TEST(TraceFormat, WritesTheGameScreen) {
     app::LoopState state;
     state.loop = 301;

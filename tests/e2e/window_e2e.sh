@@ -141,16 +141,32 @@ echo "title screen at ${elapsed} s"
 
 # ---- idle CPU on the title screen -----------------------------------------------------
 
-ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
-sample_seconds=5
-before=$(cpu_ticks)
+# The CPU time of the program's threads from the scheduler's own accounting, in
+# nanoseconds: all of them, then those of SDL's audio device alone (the device mixes
+# silence while no sound plays). /proc/PID/stat counts whole clock ticks, too coarse for
+# a share under 1 % of a short sample. 0 where the kernel keeps none.
+cpu_ns() {
+  local task total=0 audio=0 ns
+  for task in /proc/"$program_pid"/task/*; do
+    ns=$(awk '{ print $1 }' "$task/schedstat" 2>/dev/null) || continue
+    total=$((total + ns))
+    [[ $(cat "$task/comm" 2>/dev/null) == SDLAudio* ]] && audio=$((audio + ns))
+  done
+  echo "$total $audio"
+}
+share() {  # share BEFORE AFTER: percent of one core over the sample
+  awk -v a="$1" -v b="$2" -v s="$sample_seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / 1e9 / s }'
+}
+sample_seconds=10
+read -r total_before audio_before < <(cpu_ns)
 sleep "$sample_seconds"
-after=$(cpu_ticks)
-idle_percent=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$sample_seconds" 'BEGIN { printf "%.1f", 100 * t / hz / s }')
-echo "idle CPU on the title screen: ${idle_percent} % of one core"
-# Loose, so that a busy machine does not fail it; the window sleeps between frames.
-awk -v p="$idle_percent" 'BEGIN { exit !(p < 20) }' || fail "the title screen takes ${idle_percent} % of a core while it waits"
+read -r total_after audio_after < <(cpu_ns)
+idle_percent=$(share "$total_before" "$total_after")
+echo "idle CPU on the title screen: ${idle_percent} % of one core" \
+  "($(share "$audio_before" "$audio_after") % of it in the audio device's thread)"
+# The aim is under 1 %. The bound is looser, so that a busy machine does not fail it,
+# yet a title screen drawn afresh every frame (some 10 % at scale 2) does.
+awk -v p="$idle_percent" 'BEGIN { exit !(p < 5) }' || fail "the title screen takes ${idle_percent} % of a core while it waits"
 
 # ---- play -----------------------------------------------------------------------------
 

@@ -97,5 +97,47 @@ TEST(StartingWindowSizeTest, StaysWithinWhatAWindowCanBe) {
     EXPECT_EQ(startingWindowSize(0.0, kStageHeight, 0.0, PixelSize{720, 1280}), (PixelSize{1, 480}));
 }
 
+struct DrawnSizeCase {
+    PixelSize fit;
+    PixelSize largestTexture;
+    PixelSize drawn;
+};
+
+class DrawnStageSizeTest : public ::testing::TestWithParam<DrawnSizeCase> {};
+
+TEST_P(DrawnStageSizeTest, IsTheFitUpToTheCapWithItsAspectKept) {
+    const DrawnSizeCase& c = GetParam();
+    StageFit fit;
+    fit.scale = c.fit.height / 480.0;
+    fit.width = c.fit.width;
+    fit.height = c.fit.height;
+    EXPECT_EQ(drawnStageSize(fit, c.largestTexture), c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowViewTest, DrawnStageSizeTest,
+                         ::testing::Values(
+                             // Every screen there is draws at its own size.
+                             DrawnSizeCase{{1440, 2160}, {16384, 16384}, {1440, 2160}},
+                             DrawnSizeCase{{5461, 8192}, {0, 0}, {5461, 8192}},
+                             // A 16000 x 16000 window: a stage 24000 high would be 1.5 GB a picture.
+                             DrawnSizeCase{{10667, 16000}, {0, 0}, {5461, 8192}},
+                             DrawnSizeCase{{10667, 16000}, {16384, 16384}, {5461, 8192}},
+                             // A stage wider than high meets the cap on its width.
+                             DrawnSizeCase{{20000, 500}, {0, 0}, {8192, 204}},
+                             // A renderer that takes smaller textures still sets the limit.
+                             DrawnSizeCase{{1440, 2160}, {4096, 2048}, {1365, 2048}},
+                             // An empty fit still gets a picture of one pixel.
+                             DrawnSizeCase{{0, 0}, {0, 0}, {1, 1}}));
+
+TEST(DrawnStageSizeTest, NoWindowSizeMakesAPictureOfMoreThanAQuarterGigabyte) {
+    for (const int side : {1, 480, 8191, 8192, 8193, 32767, 1 << 30}) {
+        const StageFit fit = fitStage(320, 480, {side, side});
+        const PixelSize drawn = drawnStageSize(fit, {0, 0});
+        EXPECT_LE(drawn.width, kLargestDrawnSide);
+        EXPECT_LE(drawn.height, kLargestDrawnSide);
+        EXPECT_LE(4.0 * drawn.width * drawn.height, 256.0 * 1024 * 1024) << side;
+    }
+}
+
 }  // namespace
 }  // namespace app::window

@@ -7,24 +7,6 @@
 
 namespace app::window {
 
-namespace {
-
-// The part of the fit a texture can hold: the same aspect, shrunk to the renderer's
-// largest texture when the window is larger still.
-PixelSize textureSizeFor(const StageFit& fit, PixelSize largest) {
-    double shrink = 1.0;
-    if (largest.width > 0 && fit.width > largest.width) {
-        shrink = std::min(shrink, static_cast<double>(largest.width) / fit.width);
-    }
-    if (largest.height > 0 && fit.height > largest.height) {
-        shrink = std::min(shrink, static_cast<double>(largest.height) / fit.height);
-    }
-    return {std::max(1, static_cast<int>(std::floor(fit.width * shrink))),
-            std::max(1, static_cast<int>(std::floor(fit.height * shrink)))};
-}
-
-}  // namespace
-
 StagePresenter::StagePresenter(SDL_Renderer& renderer, const render::StageRenderer& stageRenderer)
     : renderer_(&renderer), stageRenderer_(&stageRenderer) {
     SDL_RendererInfo info;
@@ -81,7 +63,7 @@ bool StagePresenter::showsAsLastTime(const player::Stage& stage, const StageFit&
     if (!texture_ || !(fit.scale > 0.0)) {
         return false;
     }
-    const PixelSize size = textureSizeFor(fit, largestTexture_);
+    const PixelSize size = drawnStageSize(fit, largestTexture_);
     return size == textureSize_ && stageRenderer_->drawsAsLastTime(stage, fit.scale * size.width / fit.width);
 }
 
@@ -89,7 +71,7 @@ void StagePresenter::present(const player::Stage& stage, const StageFit& fit, st
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (fit.scale > 0.0) {
-        const PixelSize size = textureSizeFor(fit, largestTexture_);
+        const PixelSize size = drawnStageSize(fit, largestTexture_);
         if (makeTexture(size, errors)) {
             drawInto(stage, fit.scale * size.width / fit.width);
             const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};

@@ -2,7 +2,8 @@
 // Shows the stage in the window: cairo draws it at the window's own pixel size into a
 // streaming texture of the stage's rectangle, which is then put in place between black
 // bars. Drawing at the drawable's size (not at the stage's and then stretched) keeps
-// edges and texts sharp at any scale and on high-DPI screens.
+// edges and texts sharp at any scale and on high-DPI screens, up to the size
+// drawnStageSize allows; a larger window shows that picture stretched.
 
 #include <SDL.h>
 

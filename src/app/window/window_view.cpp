@@ -46,6 +46,21 @@ StageFit fitStage(double stageWidth, double stageHeight, PixelSize drawable) {
     return fit;
 }
 
+PixelSize drawnStageSize(const StageFit& fit, PixelSize largestTexture) {
+    const auto limit = [](int textureLimit) {
+        return textureLimit > 0 ? std::min(textureLimit, kLargestDrawnSide) : kLargestDrawnSide;
+    };
+    double shrink = 1.0;
+    if (fit.width > limit(largestTexture.width)) {
+        shrink = std::min(shrink, static_cast<double>(limit(largestTexture.width)) / fit.width);
+    }
+    if (fit.height > limit(largestTexture.height)) {
+        shrink = std::min(shrink, static_cast<double>(limit(largestTexture.height)) / fit.height);
+    }
+    return {std::max(1, static_cast<int>(std::floor(fit.width * shrink))),
+            std::max(1, static_cast<int>(std::floor(fit.height * shrink)))};
+}
+
 WindowView makeWindowView(double stageWidth, double stageHeight, PixelSize window, PixelSize drawable) {
     return {window, drawable, fitStage(stageWidth, stageHeight, drawable)};
 }

@@ -30,6 +30,16 @@ struct StageFit {
 // minimised window) or a stage of no size gives a fit of scale 0 and no area.
 StageFit fitStage(double stageWidth, double stageHeight, PixelSize drawable);
 
+// The stage is drawn at most this many pixels on a side, 17 times its height and more
+// than any screen shows; SDL stretches the picture beyond that, so that no window size,
+// however large, makes the drawing and its kept pictures take gigabytes.
+constexpr int kLargestDrawnSide = 8192;
+
+// The size the stage is drawn at for a fit: the fit's own, or, where that is larger
+// than kLargestDrawnSide or the renderer's largest texture (`largestTexture`, a side of
+// 0 for no limit), shrunk with its aspect kept until it is not. At least 1 × 1.
+PixelSize drawnStageSize(const StageFit& fit, PixelSize largestTexture);
+
 struct WindowView {
     PixelSize window;    // window units
     PixelSize drawable;  // pixels
