@@ -150,6 +150,11 @@ bool FrameRecord::sameUnit(const UnitRecord& unit, const FrameRecord& before,
     return true;
 }
 
+std::optional<std::size_t> FrameRecord::indexOf(const player::DisplayObject* key) const {
+    const auto found = unitOf_.find(key);
+    return found != unitOf_.end() ? std::optional<std::size_t>(found->second) : std::nullopt;
+}
+
 ChildIterator FrameRecord::unitStart(std::size_t index) const {
     return index < units_.size() ? units_[index].first : holder_.container->children().end();
 }

@@ -88,6 +88,8 @@ class FrameRecord {
     bool recorded() const { return recorded_; }
     const ListHolder& holder() const { return holder_; }
     const std::vector<UnitRecord>& units() const { return units_; }
+    // The index of the unit that starts with `key`, if there is one.
+    std::optional<std::size_t> indexOf(const player::DisplayObject* key) const;
     // The device transform of the stage.
     const cairo_matrix_t& toDevice() const { return toDevice_; }
 

@@ -107,4 +107,36 @@ BasePlan::Step BasePlan::plan(const FrameRecord& frame, const FrameChanges& chan
     return step;
 }
 
+CoverPlan::Run CoverPlan::plan(const FrameRecord& frame, const FrameChanges& changes, bool pictureHolds,
+                               std::size_t baseUnits) {
+    const std::vector<UnitRecord>& units = frame.units();
+    Run run;
+    if (!keys_.empty() && pictureHolds && !changes.everything) {
+        if (const std::optional<std::size_t> first = frame.indexOf(keys_.front())) {
+            bool holds = *first >= baseUnits && *first + keys_.size() <= units.size();
+            for (std::size_t i = 0; holds && i < keys_.size(); ++i) {
+                holds = units[*first + i].key == keys_[i] && units[*first + i].steadyDraws > 0;
+            }
+            if (holds) {
+                return {*first, *first + keys_.size(), false};
+            }
+        }
+    }
+    keys_.clear();
+    for (std::size_t unit = baseUnits; unit < units.size();) {
+        std::size_t end = unit;
+        while (end < units.size() && units[end].steadyDraws >= kDrawsBeforeBase) {
+            ++end;
+        }
+        if (end - unit > run.last - run.first) {
+            run = {unit, end, true};
+        }
+        unit = end + 1;
+    }
+    for (std::size_t unit = run.first; unit < run.last; ++unit) {
+        keys_.push_back(units[unit].key);
+    }
+    return run;
+}
+
 }  // namespace render

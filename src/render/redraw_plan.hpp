@@ -24,6 +24,14 @@
 // and drawing only the units above it. The base grows by drawing the units that have
 // settled over it; when one of its units changes, or the whole picture does, it is
 // drawn anew from the background up.
+//
+// The cover: the longest run of units above the base that have each drawn the same for
+// a while (on the game screen the cones and trees over the car, under the arrow pad) is
+// kept as a picture over transparency, and composited OVER in each band in its place
+// among the units drawn there, which gives the same picture to within rounding. It is
+// chosen when there is none and kept while its units stay the same and above the base;
+// it does not grow, so that a unit over it that settles and then changes again (an
+// arrow under a thumb) never costs it.
 
 #include <vector>
 
@@ -51,6 +59,25 @@ class BasePlan {
     Step plan(const FrameRecord& frame, const FrameChanges& changes, bool pictureHolds);
     // The number of units at the bottom of the list that the base holds.
     std::size_t units() const { return keys_.size(); }
+    void forget() { keys_.clear(); }
+
+  private:
+    std::vector<const player::DisplayObject*> keys_;  // the units it holds, bottom up
+};
+
+class CoverPlan {
+  public:
+    // The units of this frame the cover holds, [first, last); none when first == last.
+    struct Run {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        bool anew = false;  // to be drawn into the cover picture this frame
+    };
+
+    // From the frame just compared with the last one, with the base holding
+    // `baseUnits` units; `pictureHolds` says whether the cover picture still holds what
+    // this plan last gave it.
+    Run plan(const FrameRecord& frame, const FrameChanges& changes, bool pictureHolds, std::size_t baseUnits);
     void forget() { keys_.clear(); }
 
   private:

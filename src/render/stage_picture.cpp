@@ -44,7 +44,7 @@ bool StagePicture::finish(cairo_t* cr) {
     return true;
 }
 
-void StagePicture::copyTo(cairo_t* cr, const PixelBox& area) const {
+void StagePicture::paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t op) const {
     if (!surface_) {
         return;
     }
@@ -52,7 +52,7 @@ void StagePicture::copyTo(cairo_t* cr, const PixelBox& area) const {
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_operator(cr, op);
     CairoPattern picture(cairo_pattern_create_for_surface(surface_.get()));
     cairo_pattern_set_filter(picture.get(), CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, picture.get());

@@ -40,8 +40,9 @@ class StagePicture {
     // as it was found.
     void composite(cairo_t* cr) const;
 
-    // Copies the picture's pixels within `area` onto cr, over whatever is there.
-    void copyTo(cairo_t* cr, const PixelBox& area) const;
+    // Puts the picture's pixels within `area` onto cr with `op`: SOURCE copies them,
+    // OVER composites them over what is there.
+    void paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t op) const;
 
     void forget() { surface_.reset(); }
 

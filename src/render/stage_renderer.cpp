@@ -25,6 +25,8 @@ struct RendererParts {
     StagePicture picture;
     BasePlan base;
     StagePicture basePicture;  // the base's units over the background
+    CoverPlan cover;
+    StagePicture coverPicture;  // the cover's units over transparency
 };
 
 namespace {
@@ -137,15 +139,38 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     }
     const bool withBase = parts.basePicture.holds(*pixels, true);
     const std::size_t baseUnits = withBase ? parts.base.units() : 0;
+    CoverPlan::Run cover;
+    if (withBase) {
+        cover = parts.cover.plan(frame, parts.changes, parts.coverPicture.holds(*pixels, false), baseUnits);
+        if (cover.anew && cover.first < cover.last) {
+            const bool covered =
+                parts.coverPicture.update(*pixels, false, {*pixels}, [&](cairo_t* onCover, const PixelBox&) {
+                    drawUnits(onCover, parts.painters, frame, stageBox, cover.first, cover.last, false);
+                });
+            if (!covered) {
+                parts.cover.forget();
+                cover = {};
+            }
+        }
+    }
+    if (cover.first == cover.last) {
+        parts.coverPicture.forget();
+        cover = {baseUnits, baseUnits, false};
+    }
+    const std::size_t units = frame.units().size();
     const bool drawn =
         parts.picture.update(*pixels, opaque, parts.areas, [&](cairo_t* onPicture, const PixelBox& area) {
             const DeviceBox clip{stageBox.left, std::max(stageBox.top, static_cast<double>(area.y)),
                                  stageBox.right,
                                  std::min(stageBox.bottom, static_cast<double>(area.bottom()))};
             if (withBase) {
-                parts.basePicture.copyTo(onPicture, area);
+                parts.basePicture.paintInto(onPicture, area, CAIRO_OPERATOR_SOURCE);
             }
-            drawUnits(onPicture, parts.painters, frame, clip, baseUnits, frame.units().size(), !withBase);
+            drawUnits(onPicture, parts.painters, frame, clip, baseUnits, cover.first, !withBase);
+            if (cover.first < cover.last) {
+                parts.coverPicture.paintInto(onPicture, area, CAIRO_OPERATOR_OVER);
+            }
+            drawUnits(onPicture, parts.painters, frame, clip, cover.last, units, false);
         });
     if (!drawn) {
         drawList(cr, parts.painters, frame, stageBox);
