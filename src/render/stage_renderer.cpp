@@ -74,6 +74,55 @@ void drawList(cairo_t* cr, Painters& painters, const FrameRecord& frame, const D
     drawUnits(cr, painters, frame, clip, 0, frame.units().size(), true);
 }
 
+// Brings the base picture up to date; returns the number of units it holds, 0 when
+// there is none (a background that is not opaque, or cairo failing).
+std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const PixelBox& pixels,
+                     const DeviceBox& stageBox, bool opaque) {
+    if (!opaque) {
+        parts.basePicture.forget();
+        parts.base.forget();
+        return 0;
+    }
+    const BasePlan::Step step = parts.base.plan(frame, parts.changes, parts.basePicture.holds(pixels, true));
+    if (step.anew || step.drawFrom < step.drawTo) {
+        const bool drawn =
+            parts.basePicture.update(pixels, true, {pixels}, [&](cairo_t* onBase, const PixelBox&) {
+                drawUnits(onBase, parts.painters, frame, stageBox, step.drawFrom, step.drawTo, step.anew);
+            });
+        if (!drawn) {
+            parts.base.forget();
+            return 0;
+        }
+    }
+    return parts.base.units();
+}
+
+// Brings the cover picture up to date; returns the units it holds, an empty run at
+// `baseUnits` when there is none. Only over a base: without one every band is drawn
+// whole anyway.
+CoverPlan::Run keepCover(RendererParts& parts, const FrameRecord& frame, const PixelBox& pixels,
+                         const DeviceBox& stageBox, std::size_t baseUnits) {
+    CoverPlan::Run cover;
+    if (parts.basePicture.holds(pixels, true)) {
+        cover = parts.cover.plan(frame, parts.changes, parts.coverPicture.holds(pixels, false), baseUnits);
+        if (cover.anew && cover.first < cover.last) {
+            const bool drawn =
+                parts.coverPicture.update(pixels, false, {pixels}, [&](cairo_t* onCover, const PixelBox&) {
+                    drawUnits(onCover, parts.painters, frame, stageBox, cover.first, cover.last, false);
+                });
+            if (!drawn) {
+                parts.cover.forget();
+                cover = {};
+            }
+        }
+    }
+    if (cover.first == cover.last) {
+        parts.coverPicture.forget();
+        cover = {baseUnits, baseUnits, false};
+    }
+    return cover;
+}
+
 }  // namespace
 
 StageRenderer::StageRenderer(const player::MovieDef& movie, RenderOptions options)
@@ -121,42 +170,9 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
         parts.changes.everything = true;
     }
     planRedraw(parts.changes, *pixels, parts.areas);
-    if (opaque) {
-        const BasePlan::Step step =
-            parts.base.plan(frame, parts.changes, parts.basePicture.holds(*pixels, true));
-        if (step.anew || step.drawFrom < step.drawTo) {
-            const bool based =
-                parts.basePicture.update(*pixels, true, {*pixels}, [&](cairo_t* onBase, const PixelBox&) {
-                    drawUnits(onBase, parts.painters, frame, stageBox, step.drawFrom, step.drawTo, step.anew);
-                });
-            if (!based) {
-                parts.base.forget();
-            }
-        }
-    } else {
-        parts.basePicture.forget();
-        parts.base.forget();
-    }
+    const std::size_t baseUnits = keepBase(parts, frame, *pixels, stageBox, opaque);
+    const CoverPlan::Run cover = keepCover(parts, frame, *pixels, stageBox, baseUnits);
     const bool withBase = parts.basePicture.holds(*pixels, true);
-    const std::size_t baseUnits = withBase ? parts.base.units() : 0;
-    CoverPlan::Run cover;
-    if (withBase) {
-        cover = parts.cover.plan(frame, parts.changes, parts.coverPicture.holds(*pixels, false), baseUnits);
-        if (cover.anew && cover.first < cover.last) {
-            const bool covered =
-                parts.coverPicture.update(*pixels, false, {*pixels}, [&](cairo_t* onCover, const PixelBox&) {
-                    drawUnits(onCover, parts.painters, frame, stageBox, cover.first, cover.last, false);
-                });
-            if (!covered) {
-                parts.cover.forget();
-                cover = {};
-            }
-        }
-    }
-    if (cover.first == cover.last) {
-        parts.coverPicture.forget();
-        cover = {baseUnits, baseUnits, false};
-    }
     const std::size_t units = frame.units().size();
     const bool drawn =
         parts.picture.update(*pixels, opaque, parts.areas, [&](cairo_t* onPicture, const PixelBox& area) {

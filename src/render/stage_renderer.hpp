@@ -40,8 +40,9 @@ class StageRenderer {
     // and style); throws std::runtime_error naming the font when a stand-in face is not
     // installed. Keeps a reference to the movie, which must outlive the renderer; the
     // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
-    // and so are (unless the options say not to) two pictures of the stage's size in
-    // device pixels: the stage as last drawn, and what lies under all that moves.
+    // and so are (unless the options say not to) up to three pictures of the stage's
+    // size in device pixels: the stage as last drawn, what lies under all that moves,
+    // and what has long stayed the same over it.
     explicit StageRenderer(const player::MovieDef& movie, RenderOptions options = {});
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
