@@ -9,6 +9,10 @@
 // through one another); an object whose alpha comes to 0 is skipped. A child with a
 // clip depth is not drawn: it masks its following siblings up to that depth with the
 // areas it covers, whatever their colour or alpha. A button shows the look of its state.
+//
+// A draw goes one way: what changed since the last frame (frame_changes.hpp) → what
+// must be drawn afresh (redraw_plan.hpp) → compositing the kept picture of the stage
+// (stage_picture.hpp). Objects are drawn by list_drawing.hpp.
 
 #include <cairo.h>
 
@@ -36,9 +40,9 @@ class StageRenderer {
     // and style); throws std::runtime_error naming the font when a stand-in face is not
     // installed. Keeps a reference to the movie, which must outlive the renderer; the
     // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
-    // and so are the pictures of the runs of the display list that stay the same from
-    // one draw to the next (a few, each at most the stage's size in device pixels) unless
-    // the options say otherwise.
+    // and so are (unless the options say not to) up to three pictures of the stage's
+    // size in device pixels: the stage as last drawn, what lies under all that moves,
+    // and what has long stayed the same over it.
     explicit StageRenderer(const player::MovieDef& movie, RenderOptions options = {});
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;

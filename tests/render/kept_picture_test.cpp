@@ -1,20 +1,23 @@
-// The kept pictures of unchanging runs of the display list must never show a stale
-// frame: every frame drawn by a renderer that keeps them must equal the same frame drawn
-// by a renderer that has drawn nothing before (to within the rounding of compositing a
-// half-transparent run as one picture).
-
-#include "render/layer_cache.hpp"
+// The kept picture of the stage must never show a stale area: every frame drawn by a
+// renderer that keeps it must equal the same frame drawn by a renderer that has drawn
+// nothing before (to within rounding), and a change must cost a redraw of no more than
+// the area it touches.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "player/simple_button.hpp"
 #include "player/text_field.hpp"
+#include "render/cairo_handles.hpp"
+#include "render/frame_changes.hpp"
+#include "render/redraw_plan.hpp"
 #include "test_stage.hpp"
 
 namespace render {
@@ -27,7 +30,9 @@ constexpr int kBlueSquare = 2;
 constexpr int kField = 3;
 constexpr int kButton = 4;
 constexpr int kClip = 5;
-constexpr int kRounding = 2;  // per channel, out of 255
+// Per channel, out of 255: the edge of a stage placed off the pixel grid is kept as
+// alpha and composited, which rounds once more than a direct draw.
+constexpr int kRounding = 1;
 
 class KeptPicture : public ::testing::Test {
   protected:
@@ -57,20 +62,26 @@ class KeptPicture : public ::testing::Test {
                     place(6, kBlueSquare, player::Matrix::translation(10, 10)),
                     place(7, kBlueSquare, player::Matrix::translation(80, 5)),
                     place(8, kRedSquare, player::Matrix{2, 0, 0, 2, 50, 20}, 0.5),
-                    place(9, kBlueSquare, player::Matrix{2, 0, 0, 2, 60, 30}, 0.3)});
+                    place(9, kBlueSquare, player::Matrix{2, 0, 0, 2, 60, 30}, 0.3),
+                    // Slanted edges across the stage: a redraw beside them must cut them
+                    // as a draw of the whole stage does.
+                    place(10, kRedSquare, player::Matrix{3.2, 2.1, -2.1, 3.2, 40, -20}, 0.7)});
         stage.start();
     }
 
-    // Draws a few frames unchanged (three: enough for the picture to be kept), makes the
-    // change and draws again; the result must be what a renderer drawing it first would draw.
-    void expectFresh(const std::function<void()>& change, const char* what, int unchangedFrames = 3) {
+    // Draws a few frames unchanged (by default `rhythm`), makes the change and draws
+    // again; the result must be what a renderer drawing it first would draw.
+    void expectFresh(const std::function<void()>& change, const char* what, int unchangedFrames = -1) {
+        if (unchangedFrames < 0) {
+            unchangedFrames = rhythm;
+        }
         for (int frame = 0; frame < unchangedFrames; ++frame) {
             stage.render(2.0);
         }
         change();
         const Image kept = stage.render(2.0);
-        const StageRenderer fresh(stage.movie());
-        const Image expected = renderStage(fresh, stage.player().stage(), 2.0);
+        const StageRenderer direct(stage.movie(), RenderOptions{.keepPictures = false});
+        const Image expected = renderStage(direct, stage.player().stage(), 2.0);
         EXPECT_EQ(differingChannels(kept, expected), 0U) << what;
         lastDrawn = kept;
     }
@@ -97,11 +108,25 @@ class KeptPicture : public ::testing::Test {
 
     player::DisplayObject& at(int depth) { return stage.at(depth); }
 
+    void followEveryChange();
+
     testing::TestStage stage;
     Image lastDrawn;  // by the kept renderer, in the latest expectFresh
+    int rhythm = 3;   // unchanged frames before each change
 };
 
-TEST_F(KeptPicture, FollowsEveryChangeAtTheBottomOfTheList) {
+// Every kind of change, made to an object anywhere in the list, with everything else
+// having drawn the same for a few draws or (in the base) for long.
+TEST_F(KeptPicture, FollowsEveryChangeSoon) {
+    followEveryChange();
+}
+
+TEST_F(KeptPicture, FollowsEveryChangeToWhatLongStayedTheSame) {
+    rhythm = 13;
+    followEveryChange();
+}
+
+void KeptPicture::followEveryChange() {
     expectFresh([] {}, "nothing changed");
     expectFresh([&] { at(1).setX(15); }, "moved");
     expectFresh([&] { at(1).setAlpha(0.5); }, "alpha");
@@ -126,13 +151,38 @@ TEST_F(KeptPicture, FollowsEveryChangeAtTheBottomOfTheList) {
     expectFresh([&] { at(1).setY(25); }, "under half-transparent runs");
 }
 
+// Draws onto a target larger than the stage, as a window with its stage off the corner.
+Image drawnAt(const StageRenderer& renderer, const player::Stage& stage, double scale, double offsetX,
+              double offsetY) {
+    Image image;
+    image.width = 300;
+    image.height = 260;
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
+    CairoContext cr(cairo_create(surface.get()));
+    renderer.draw(cr.get(), stage, scale, offsetX, offsetY);
+    cr.reset();
+    cairo_surface_flush(surface.get());
+    const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
+    image.pixels.assign(data, data + static_cast<std::size_t>(image.width) * image.height);
+    return image;
+}
+
 TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
-    for (int frame = 0; frame < 3; ++frame) {
-        stage.render(2.0);
+    struct Settings {
+        double scale;
+        double offsetX;
+        double offsetY;
+    };
+    const Settings settings[] = {{2.0, 0.0, 0.0},   {1.0, 0.0, 0.0},   {2.0, 37.0, 11.0}, {2.0, 37.0, 11.0},
+                                 {1.5, 20.25, 3.5}, {1.5, 20.25, 3.5}, {2.0, -15.0, -9.0}};
+    const StageRenderer direct(stage.movie(), RenderOptions{.keepPictures = false});
+    for (const Settings& s : settings) {
+        at(1).setX(at(1).x() + 1);  // something to redraw, also where the settings stay
+        const Image kept = drawnAt(stage.renderer(), stage.player().stage(), s.scale, s.offsetX, s.offsetY);
+        const Image expected = drawnAt(direct, stage.player().stage(), s.scale, s.offsetX, s.offsetY);
+        EXPECT_EQ(differingChannels(kept, expected), 0U)
+            << "scale " << s.scale << " at " << s.offsetX << ", " << s.offsetY;
     }
-    const Image atOne = stage.render(1.0);
-    const StageRenderer fresh(stage.movie());
-    EXPECT_EQ(atOne.pixels, renderStage(fresh, stage.player().stage(), 1.0).pixels);
 }
 
 // A front end that is told a draw would repeat the last one keeps showing that one, so
@@ -180,8 +230,8 @@ TEST_F(KeptPicture, TellsWhetherADrawWouldRepeatTheLastOne) {
 }
 
 // Changes in every order and rhythm: any of them to any object (masks made and dropped
-// over any run of siblings, objects placed and removed), with 0 to 3 unchanged frames
-// between them so that pictures are kept and given up at every point.
+// over any run of siblings, objects placed and removed), with 0 to 3 or 13 unchanged
+// frames between them so that pictures are kept and given up at every point.
 TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
     std::minstd_rand random(12345);
     const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -234,7 +284,8 @@ TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
             ASSERT_EQ(differingChannels(renderStage(fresh, stage.player().stage(), 2.0), lastDrawn), 0U)
                 << "said to repeat the last draw at step " << step;
         }
-        expectFresh([] {}, "after a random change", below(4));
+        const int rhythms[] = {0, 1, 2, 3, 13};
+        expectFresh([] {}, "after a random change", rhythms[below(5)]);
         if (HasFailure()) {
             FAIL() << "at step " << step;
         }
@@ -242,35 +293,94 @@ TEST_F(KeptPicture, FollowsRandomChangesInAnyRhythm) {
     EXPECT_GT(repeats, 20) << "the changes that change nothing were seen as such";
 }
 
-// A unit that changes every few frames would have its neighbours' pictures cut and joined
-// again around it each time (the arrows under a driver's thumb, below the trees); once it
-// has shown that it keeps changing, it stays out and the pictures around it are kept.
-TEST(LayerCacheBands, AUnitThatKeepsChangingStopsCostingItsNeighboursTheirPictures) {
-    testing::TestStage stage;
+}  // namespace
+
+void PrintTo(const PixelBox& box, std::ostream* out) {
+    *out << box.width << "x" << box.height << " at " << box.x << "," << box.y;
+}
+
+namespace {
+
+// Units are known by their objects: what happens to one object costs a redraw of its
+// own area only, wherever it stands in the list and whatever is placed or removed below.
+TEST(FrameChanges, AChangeCostsOnlyTheAreaItTouches) {
+    testing::TestStage stage(200, 200);
     stage.add(kRedSquare, testing::filledRectangle(0, 0, 20, 20, testing::kRed));
-    stage.show({place(1, kRedSquare), place(2, kRedSquare), place(3, kRedSquare), place(4, kRedSquare),
-                place(5, kRedSquare)});
+    stage.show({place(2, kRedSquare, player::Matrix::translation(10, 10)),
+                place(4, kRedSquare, player::Matrix::translation(100, 10)),
+                place(6, kRedSquare, player::Matrix::translation(10, 150)),
+                place(8, kRedSquare, player::Matrix::translation(150, 150))});
     stage.start();
-    const player::MovieClip& root = *stage.player().root();
-    LayerCache layers;
-    int picturesDrawnLate = 0;
-    for (int frame = 0; frame < 120; ++frame) {
-        if (frame % 6 == 0) {
-            stage.at(3).setX(frame % 12 == 0 ? 10 : 20);
-        }
-        layers.begin({1.0, 0.0, 0.0, 100.0, 80.0});
-        layers.addHolder(stage.player().stage());
-        layers.addHolder(root);
-        for (auto it = root.children().begin(); it != root.children().end(); ++it) {
-            layers.addUnit(it, std::next(it), true);
-        }
-        layers.plan(true);
-        for (Band& band : layers.bands()) {
-            picturesDrawnLate += band.needsDrawing && frame >= 60 ? 1 : 0;
-            band.usable = true;  // as if drawn
-        }
+    player::MovieClip& root = *stage.player().root();
+    Painters painters(stage.movie());
+    FrameRecord before;
+    FrameRecord now;
+    FrameChanges changes;
+    std::vector<PixelBox> areas;
+    const FrameKey key{2.0, 0.0, 0.0, 200.0, 200.0};
+    const PixelBox wholeStage{0, 0, 400, 400};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<PixelBox> redrawn;  // rows at scale 2, two pixels of slack around each square
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, {}},
+        {"one square moved a little", [&] { stage.at(4).setY(14); }, {{0, 18, 400, 52}}},
+        {"placed at the bottom",
+         [&] { root.placeChild(1, stage.player().instantiate(kRedSquare)); },
+         {{0, 0, 400, 42}}},
+        {"removed in the middle", [&] { root.removeChildAt(6); }, {{0, 298, 400, 44}}},
+        {"moved far: where it was and where it is",
+         [&] { stage.at(8).setY(10); },
+         {{0, 18, 400, 44}, {0, 298, 400, 44}}},
+        {"hidden", [&] { stage.at(2).setVisible(false); }, {{0, 18, 400, 44}}},
+        {"changed while hidden", [&] { stage.at(2).setY(100); }, {}},
+        {"main timeline moved", [&] { root.setX(1); }, {wholeStage}},
+    };
+    before.record(stage.player().stage(), key, painters);
+    for (const Case& c : cases) {
+        c.change();
+        now.record(stage.player().stage(), key, painters);
+        compareFrames(now, before, changes);
+        planRedraw(changes, wholeStage, areas);
+        EXPECT_EQ(areas, c.redrawn) << c.what;
+        std::swap(now, before);
     }
-    EXPECT_EQ(picturesDrawnLate, 0);
+    now.record(stage.player().stage(), {1.0, 0.0, 0.0, 200.0, 200.0}, painters);
+    compareFrames(now, before, changes);
+    EXPECT_TRUE(changes.everything) << "another scale";
+}
+
+// Whole rows, so that no side of a clip cuts a shape within a row: cairo would draw the
+// pixels beside it a little differently from a draw of the whole stage.
+TEST(RedrawPlan, RedrawsWholeRowsMergedWhereOneBandCostsLittleMore) {
+    const PixelBox stage{0, 0, 400, 400};
+    struct Case {
+        const char* what;
+        std::vector<DeviceBox> changed;
+        std::vector<PixelBox> redrawn;
+    };
+    const Case cases[] = {
+        {"rounded out to whole rows", {{10.5, 20.2, 30.1, 40.9}}, {{0, 20, 400, 21}}},
+        {"cut to the stage", {{-10, -10, 30, 30}, {390, 395, 420, 500}}, {{0, 0, 400, 30}, {0, 395, 400, 5}}},
+        {"outside the stage", {{500, 100, 600, 200}, {100, 500, 200, 600}}, {}},
+        {"side by side", {{0, 0, 50, 100}, {300, 0, 350, 100}}, {{0, 0, 400, 100}}},
+        {"overlapping rows", {{0, 0, 100, 100}, {50, 50, 150, 150}}, {{0, 0, 400, 150}}},
+        {"rows close together", {{0, 0, 50, 50}, {0, 60, 50, 110}}, {{0, 0, 400, 110}}},
+        {"rows far apart", {{0, 0, 50, 50}, {300, 300, 350, 350}}, {{0, 0, 400, 50}, {0, 300, 400, 50}}},
+        {"a merge that reaches a third",
+         {{0, 0, 10, 50}, {0, 100, 10, 150}, {0, 45, 10, 105}},
+         {{0, 0, 400, 150}}},
+        {"most of the stage", {{0, 0, 10, 300}}, {stage}},
+    };
+    std::vector<PixelBox> areas;
+    for (const Case& c : cases) {
+        planRedraw(FrameChanges{false, c.changed}, stage, areas);
+        EXPECT_EQ(areas, c.redrawn) << c.what;
+    }
+    planRedraw(FrameChanges{true, {}}, stage, areas);
+    EXPECT_EQ(areas, std::vector<PixelBox>{stage}) << "everything";
 }
 
 }  // namespace

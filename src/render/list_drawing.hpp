@@ -1,0 +1,152 @@
+#pragma once
+// Drawing the display list straight onto a cairo context, object by object, and
+// measuring where each part of it may draw. The renderer's kept picture is made of
+// what this draws; nothing here keeps anything from one draw to the next beyond the
+// painters' drawing forms of the definitions.
+//
+// What shows: every visible object bottom-up. An object's alpha multiplies down the
+// tree into the colours of the shapes, bitmaps and texts inside it; an object whose
+// alpha comes to 0 is skipped. A child with a clip depth is not drawn: it masks its
+// following siblings up to that depth with the areas it covers, whatever their colour
+// or alpha. A button shows the look of its state.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "bitmap_painter.hpp"
+#include "font_faces.hpp"
+#include "player/definitions.hpp"
+#include "player/display_object.hpp"
+#include "player/display_object_container.hpp"
+#include "player/stage.hpp"
+#include "shape_painter.hpp"
+#include "text_painter.hpp"
+
+namespace render {
+
+using ChildIterator = std::map<int, player::DisplayObjectPtr>::const_iterator;
+
+// What draws each kind of leaf, with the drawing forms each keeps.
+struct Painters {
+    explicit Painters(const player::MovieDef& movieDef)
+        : movie(movieDef),
+          fonts(movieDef.fonts),
+          bitmaps(movieDef),
+          shapes(movieDef, bitmaps),
+          texts(movieDef, fonts) {}
+
+    const player::MovieDef& movie;
+    FontFaces fonts;
+    BitmapPainter bitmaps;
+    ShapePainter shapes;
+    TextPainter texts;
+};
+
+// An area in device units.
+struct DeviceBox {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+
+    bool meets(const DeviceBox& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+// Whole device pixels.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+std::optional<DeviceBox> unite(const std::optional<DeviceBox>& a, const std::optional<DeviceBox>& b);
+
+// The object's matrix followed by its parent's; false when the result cannot draw
+// (squashed to a line or a point, or not finite).
+bool childMatrix(const player::DisplayObject& object, const cairo_matrix_t& parent, cairo_matrix_t& out);
+
+// The container that holds the whole list: down from the stage through containers
+// holding one child each (the stage holds the main timeline), with the matrix and alpha
+// it is drawn with and the containers passed on the way, itself included.
+struct ListHolder {
+    const player::DisplayObjectContainer* container = nullptr;
+    cairo_matrix_t matrix{};
+    double alpha = 1.0;
+    bool drawsNothing = false;  // one of the holders is hidden, transparent or squashed
+};
+template <typename Visit>
+ListHolder findListHolder(const player::Stage& stage, const cairo_matrix_t& toDevice, Visit&& visitHolder);
+
+// The clip, background and settings every drawing of a stage starts from: cr clipped to
+// `clip` (device units), the background painted there when `paintBackground`, the
+// current matrix left as the identity.
+void beginStage(cairo_t* cr, const DeviceBox& clip, const Painters& painters, bool paintBackground);
+
+// The stage's rectangle in device units.
+DeviceBox stageArea(const player::Stage& stage, const cairo_matrix_t& toDevice);
+
+class ListDrawing {
+  public:
+    // Draws onto cr, skipping leaves that fall wholly outside `visible` (device units).
+    // A drawing that only measures may take a null context.
+    ListDrawing(cairo_t* cr, Painters& painters, DeviceBox visible)
+        : cr_(cr), painters_(painters), visible_(visible) {}
+
+    void drawObject(const player::DisplayObject& object, const cairo_matrix_t& parent, double parentAlpha);
+    // Children from first to last, each mask with the siblings it masks.
+    void drawChildren(ChildIterator first, ChildIterator last, const cairo_matrix_t& matrix, double alpha);
+
+    // Where these children may show anything: the union of the boxes of those that are
+    // visible, not masks and not transparent; nothing when none may show.
+    std::optional<DeviceBox> shownBox(ChildIterator first, ChildIterator last, const cairo_matrix_t& matrix);
+
+  private:
+    void drawMasked(const player::DisplayObject& mask, ChildIterator first, ChildIterator last,
+                    const cairo_matrix_t& parent, double alpha);
+    void drawCoverage(const player::DisplayObject& object, const cairo_matrix_t& parent);
+    std::optional<DeviceBox> coverageBox(const player::DisplayObject& object, const cairo_matrix_t& parent);
+    std::optional<DeviceBox> leafBox(const player::DisplayObject& object, const cairo_matrix_t& matrix);
+    void drawLeaf(const player::DisplayObject& object, const cairo_matrix_t& matrix, double alpha,
+                  bool coverage);
+
+    cairo_t* cr_;
+    Painters& painters_;
+    DeviceBox visible_;
+};
+
+template <typename Visit>
+ListHolder findListHolder(const player::Stage& stage, const cairo_matrix_t& toDevice, Visit&& visitHolder) {
+    const player::DisplayObjectContainer* container = &stage;
+    cairo_matrix_t parent = toDevice;
+    double alpha = 1.0;
+    while (true) {
+        visitHolder(*container);
+        ListHolder holder{container, {}, alpha * std::clamp(container->alpha(), 0.0, 1.0), false};
+        if (!container->visible() || !(holder.alpha > 0.0) ||
+            !childMatrix(*container, parent, holder.matrix)) {
+            holder.drawsNothing = true;
+            return holder;
+        }
+        const auto& children = container->children();
+        const player::DisplayObject* only = children.size() == 1 ? children.begin()->second.get() : nullptr;
+        const auto* inner = dynamic_cast<const player::DisplayObjectContainer*>(only);
+        if (inner == nullptr || only->clipDepth()) {
+            return holder;
+        }
+        container = inner;
+        parent = holder.matrix;
+        alpha = holder.alpha;
+    }
+}
+
+}  // namespace render
