@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the real window on a virtual X display: waits for the title screen, measures
-# the CPU the program takes while it waits there, clicks "JUGAR", checks that the game
-# screen shows, holds the up arrow and checks that the car drove up, and closes the
-# program, which must end with status 0.
+# the CPU the program takes while it waits there and checks that the audio device is
+# closed meanwhile, clicks "JUGAR", checks that the game screen shows, holds the up
+# arrow and checks that the car drove up, and closes the program, which must end with
+# status 0.
 #
 #   window_e2e.sh PATH_TO_TAMBELORINA
 #
@@ -173,9 +174,10 @@ echo "idle CPU on the title screen: ${idle_percent} % of one core (${audio_perce
 if grep -q ' SDLAudio' "$work/cpu_after"; then
   fail "the audio device is still open on the silent title screen: $(tr '\n' ' ' <"$work/cpu_after")"
 fi
-# The aim is under 1 %, which the title screen keeps on a quiet machine (0.3 to 0.8 %).
-# The bound is looser, since waking up costs several times more on a busy virtual
-# machine, yet a title screen drawn afresh every frame (some 10 % at scale 2) fails it.
+# The aim is under 1 %, which the title screen keeps on a quiet machine (0.3 to 0.9 %
+# measured). The bound is looser, since each of the 24 wake-ups a second costs about twice
+# as much on a virtual machine busy with other work (0.9 to 1.9 % measured), yet a title
+# screen drawn afresh every frame (some 10 % at scale 2) fails it.
 awk -v p="$idle_percent" 'BEGIN { exit !(p < 3) }' || fail "the title screen takes ${idle_percent} % of a core while it waits"
 
 # ---- play -----------------------------------------------------------------------------
