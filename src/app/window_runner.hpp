@@ -16,7 +16,8 @@ struct WindowOptions {
 // makeGamePlayer (session.hpp). Returns the program's exit status: 0 when the window was closed, 2 when the
 // movie could not be loaded or names a stand-in font that is not installed (its message on stderr), 1 when
 // there is no display or the window could not be opened (one line on stderr). Without an audio device, or
-// with `mute`, the game plays silent after one line on stderr saying so.
+// with `mute`, the game plays silent after one line on stderr saying so. The audio device is closed while
+// no sound plays; should it not open again, the sounds are dropped after one line on stderr until it does.
 int runWindow(const WindowOptions& options);
 
 }  // namespace app

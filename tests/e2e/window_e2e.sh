@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the real window on a virtual X display: waits for the title screen, measures
-# the CPU the program takes while it waits there, clicks "JUGAR", checks that the game
-# screen shows, holds the up arrow and checks that the car drove up, and closes the
-# program, which must end with status 0.
+# the CPU the program takes while it waits there and checks that the audio device is
+# closed meanwhile, clicks "JUGAR", checks that the game screen shows, holds the up
+# arrow and checks that the car drove up, and closes the program, which must end with
+# status 0.
 #
 #   window_e2e.sh PATH_TO_TAMBELORINA
 #
@@ -141,32 +142,43 @@ echo "title screen at ${elapsed} s"
 
 # ---- idle CPU on the title screen -----------------------------------------------------
 
-# The CPU time of the program's threads from the scheduler's own accounting, in
-# nanoseconds: all of them, then those of SDL's audio device alone (the device mixes
-# silence while no sound plays). /proc/PID/stat counts whole clock ticks, too coarse for
-# a share under 1 % of a short sample. 0 where the kernel keeps none.
-cpu_ns() {
-  local task total=0 audio=0 ns
+# The CPU time of each of the program's threads from the scheduler's own accounting, in
+# nanoseconds, one "ID NAME NANOSECONDS" line a thread. /proc/PID/stat counts whole clock
+# ticks, too coarse for a share under 1 % of a short sample. Nothing where the kernel
+# keeps no such accounting.
+thread_cpu_ns() {
+  local task ns
   for task in /proc/"$program_pid"/task/*; do
     ns=$(awk '{ print $1 }' "$task/schedstat" 2>/dev/null) || continue
-    total=$((total + ns))
-    [[ $(cat "$task/comm" 2>/dev/null) == SDLAudio* ]] && audio=$((audio + ns))
+    echo "${task##*/} $(tr -d ' ' <"$task/comm" 2>/dev/null) $ns"
   done
-  echo "$total $audio"
 }
-share() {  # share BEFORE AFTER: percent of one core over the sample
-  awk -v a="$1" -v b="$2" -v s="$sample_seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / 1e9 / s }'
+# Percent of one core over the sample, from two looks: all threads, then SDL's audio
+# threads alone. A thread that started meanwhile counts whole; one that ended meanwhile
+# (the audio device closing late) cannot be counted, at most what it took in the sample.
+shares() {  # shares BEFORE_FILE AFTER_FILE
+  awk -v s="$sample_seconds" '
+    NR == FNR { before[$1] = $3; next }
+    { spent = $3 - ($1 in before ? before[$1] : 0); total += spent; if ($2 ~ /^SDLAudio/) audio += spent }
+    END { printf "%.2f %.2f\n", 100 * total / 1e9 / s, 100 * audio / 1e9 / s }' "$1" "$2"
 }
 sample_seconds=10
-read -r total_before audio_before < <(cpu_ns)
+thread_cpu_ns >"$work/cpu_before"
 sleep "$sample_seconds"
-read -r total_after audio_after < <(cpu_ns)
-idle_percent=$(share "$total_before" "$total_after")
-echo "idle CPU on the title screen: ${idle_percent} % of one core" \
-  "($(share "$audio_before" "$audio_after") % of it in the audio device's thread)"
-# The aim is under 1 %. The bound is looser, so that a busy machine does not fail it,
-# yet a title screen drawn afresh every frame (some 10 % at scale 2) does.
-awk -v p="$idle_percent" 'BEGIN { exit !(p < 5) }' || fail "the title screen takes ${idle_percent} % of a core while it waits"
+thread_cpu_ns >"$work/cpu_after"
+read -r idle_percent audio_percent < <(shares "$work/cpu_before" "$work/cpu_after")
+echo "idle CPU on the title screen: ${idle_percent} % of one core (${audio_percent} % of it in the audio" \
+  "device's thread)"
+# Nothing has played for seconds: the audio device is closed, and its thread, which
+# would mix silence 43 times a second, gone.
+if grep -q ' SDLAudio' "$work/cpu_after"; then
+  fail "the audio device is still open on the silent title screen: $(tr '\n' ' ' <"$work/cpu_after")"
+fi
+# The aim is under 1 %, which the title screen keeps on a quiet machine (0.3 to 0.9 %
+# measured). The bound is looser, since each of the 24 wake-ups a second costs about twice
+# as much on a virtual machine busy with other work (0.9 to 1.9 % measured), yet a title
+# screen drawn afresh every frame (some 10 % at scale 2) fails it.
+awk -v p="$idle_percent" 'BEGIN { exit !(p < 3) }' || fail "the title screen takes ${idle_percent} % of a core while it waits"
 
 # ---- play -----------------------------------------------------------------------------
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace app::window {
 namespace {
@@ -70,6 +72,70 @@ TEST(MixerSoundSink, ABadSoundFileIsNamedOnceInTheProgramsWordsAndTheDecoderSays
                   ": cannot decode the sound \"intro_sound_1\", playing without it (Unrecognized "
                   "audio format)\n");
     std::filesystem::remove_all(folder);
+}
+
+// The device closes after a silence and opens again, in the same format, at the next
+// start; the sounds started then play and overlap as before.
+TEST(MixerSoundSink, TheDeviceIsClosedAfterASilenceAndOpenedAgainByTheNextStart) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    player::MovieDef movie;
+    const player::SoundDef crash{
+        "crash_sound",
+        (std::filesystem::path(TAMBELORINA_CONTENT_DIR) / "sounds" / "crash_sound.mp3").string()};
+    movie.characters.emplace(1, crash);
+    std::ostringstream errors;
+    std::unique_ptr<MixerSoundSink> sink = MixerSoundSink::open(movie, errors);
+    ASSERT_NE(sink, nullptr) << errors.str();
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+
+    // Nothing has played since the sink opened: the silence counts from the first loop.
+    const player::Microseconds first = 5'000'000;
+    for (const player::Microseconds at : {first, first + kSilenceBeforeClosing - 1}) {
+        sink->closeDeviceWhileSilent(at);
+        EXPECT_TRUE(sink->deviceOpen()) << at;
+    }
+    sink->closeDeviceWhileSilent(first + kSilenceBeforeClosing);
+    EXPECT_FALSE(sink->deviceOpen());
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+    sink->closeDeviceWhileSilent(first + 2 * kSilenceBeforeClosing);  // closed stays closed
+    EXPECT_FALSE(sink->deviceOpen());
+
+    sink->startSound(crash);
+    sink->startSound(crash);
+    ASSERT_TRUE(sink->deviceOpen());
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    int reopenedRate = 0;
+    Uint16 reopenedFormat = 0;
+    int reopenedChannels = 0;
+    ASSERT_NE(Mix_QuerySpec(&reopenedRate, &reopenedFormat, &reopenedChannels), 0);
+    EXPECT_EQ(reopenedRate, rate);
+    EXPECT_EQ(reopenedFormat, format);
+    EXPECT_EQ(reopenedChannels, channels);
+    EXPECT_EQ(Mix_AllocateChannels(-1), kSoundChannels);
+
+    // While the sounds play, however long since the last silence, the device stays open;
+    // the silence that closes it counts from the first loop that finds them ended.
+    const player::Microseconds later = first + 10 * kSilenceBeforeClosing;
+    sink->closeDeviceWhileSilent(later);
+    EXPECT_TRUE(sink->deviceOpen());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Mix_Playing(-1) > 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(Mix_Playing(-1), 0) << "the crash sound still plays after 10 s";
+    const player::Microseconds ended = later + 1'000'000;
+    sink->closeDeviceWhileSilent(ended);
+    sink->closeDeviceWhileSilent(ended + kSilenceBeforeClosing - 1);
+    EXPECT_TRUE(sink->deviceOpen());
+    sink->closeDeviceWhileSilent(ended + kSilenceBeforeClosing);
+    EXPECT_FALSE(sink->deviceOpen());
+
+    // Freed with the device closed.
+    sink.reset();
+    EXPECT_EQ(errors.str(), "");
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ bool openAudioDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    Mix_AllocateChannels(kSoundChannels);
     return true;
 }
 
@@ -86,9 +87,9 @@ std::unique_ptr<MixerSoundSink> MixerSoundSink::open(const player::MovieDef& mov
         errors << "tambelorina: no audio device, playing without sound (" << SDL_GetError() << ")\n";
         return nullptr;
     }
-    Mix_AllocateChannels(kSoundChannels);
-
-    std::unique_ptr<MixerSoundSink> sink(new MixerSoundSink());
+    std::unique_ptr<MixerSoundSink> sink(new MixerSoundSink(errors));
+    sink->deviceOpen_ = true;
+    Mix_QuerySpec(&sink->output_.rate, &sink->output_.format, &sink->output_.channels);
     for (const auto& [id, character] : movie.characters) {
         const auto* sound = std::get_if<player::SoundDef>(&character);
         if (sound == nullptr || sink->chunks_.contains(sound->file)) {
@@ -113,11 +114,34 @@ std::unique_ptr<MixerSoundSink> MixerSoundSink::open(const player::MovieDef& mov
 }
 
 MixerSoundSink::~MixerSoundSink() {
-    Mix_HaltChannel(-1);
+    closeDevice();
+    // Freeing a sound is safe with the device closed.
     chunks_.clear();
-    Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerSoundSink::reopenDevice() {
+    const QuietStandardError quiet;
+    // In exactly the format the sounds were decoded to: SDL converts, should the
+    // hardware now want another.
+    if (Mix_OpenAudioDevice(output_.rate, output_.format, output_.channels, kOutputChunkSamples, nullptr,
+                            0) != 0) {
+        return false;
+    }
+    Mix_AllocateChannels(kSoundChannels);
+    deviceOpen_ = true;
+    reopenFailureShown_ = false;
+    return true;
+}
+
+void MixerSoundSink::closeDevice() {
+    if (!deviceOpen_) {
+        return;
+    }
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    deviceOpen_ = false;
 }
 
 void MixerSoundSink::startSound(const player::SoundDef& sound) {
@@ -125,8 +149,32 @@ void MixerSoundSink::startSound(const player::SoundDef& sound) {
     if (found == chunks_.end()) {
         return;  // its file could not be decoded; said so at start-up
     }
+    if (!deviceOpen_ && !reopenDevice()) {
+        if (!reopenFailureShown_) {
+            *errors_ << "tambelorina: cannot open the audio device again, playing on without sound until it "
+                        "can be ("
+                     << shownText(SDL_GetError(), kShownPathBytes) << ")\n";
+            reopenFailureShown_ = true;
+        }
+        return;
+    }
+    silentSince_ = -1;
     // -1 when every channel is busy: this start is dropped.
     Mix_PlayChannel(-1, found->second.get(), 0);
+}
+
+void MixerSoundSink::closeDeviceWhileSilent(player::Microseconds now) {
+    if (!deviceOpen_) {
+        return;
+    }
+    if (Mix_Playing(-1) > 0) {
+        silentSince_ = -1;
+    } else if (silentSince_ < 0) {
+        silentSince_ = now;
+    } else if (now - silentSince_ >= kSilenceBeforeClosing) {
+        closeDevice();
+        silentSince_ = -1;
+    }
 }
 
 }  // namespace app::window

@@ -1,11 +1,12 @@
 // The game in an SDL2 window: the stage drawn to fit the window, touches and the mouse
 // as the pointer, the event sounds through SDL2_mixer, the credits link opened in the
 // browser, and one frame loop per period of the movie's frame rate on the wall clock.
-// Between loops the program sleeps in SDL's event wait until the next deadline or the
-// next event, whichever comes first.
+// Between loops the program sleeps until the next deadline, and the audio device is
+// closed while no sound plays.
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -100,10 +101,21 @@ bool minimised(SDL_Window& window) {
     return (SDL_GetWindowFlags(&window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
-// Runs a loop whenever one falls due and draws what it changed, handling the events in
-// between, until the window is closed.
+// The longest sleep between two looks at the window's events, for a movie so slow that
+// its frames are further apart.
+constexpr int kLongestSleepMilliseconds = 100;
+
+// Runs a loop whenever one falls due and draws what it changed, until the window is
+// closed. Between loops the program sleeps until the next deadline and then takes
+// whatever events came meanwhile at once, in the order they came, before that loop:
+// the player sees touches only between loops anyway, and one look at the window's
+// events per loop is the cheapest way to keep the still title screen near no CPU at all
+// (waiting in SDL's event wait reads the display's connection several times over at
+// each wake-up). A touch thus acts at most one frame period after it happened, which is
+// when its effect would be drawn.
 void playUntilClosed(SDL_Window& window, SDL_Renderer& renderer, StagePresenter& presenter,
-                     player::Player& player, const player::Clock& clock, FramePacer pacer) {
+                     player::Player& player, const player::Clock& clock, FramePacer pacer,
+                     MixerSoundSink* sounds) {
     SdlPointer pointer;
     WindowView view = currentView(window, renderer, player.movie());
     // A loop that changed nothing to be seen is not drawn: the title screen stands still
@@ -111,11 +123,34 @@ void playUntilClosed(SDL_Window& window, SDL_Renderer& renderer, StagePresenter&
     bool redraw = true;     // the view changed or the texture went: draw whatever the stage shows
     bool loopsRan = false;  // since the stage was last looked at
     for (;;) {
+        SDL_PumpEvents();
+        EventOutcome outcome;
+        SDL_Event event;
+        while (!outcome.quit && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            handle(event, pointer, view, player, outcome);
+            if (outcome.viewChanged) {
+                // Touches later in the same batch land where the new view puts them.
+                view = currentView(window, renderer, player.movie());
+                redraw = true;
+                outcome.viewChanged = false;
+            }
+        }
+        if (outcome.quit) {
+            return;
+        }
+        if (outcome.texturesLost) {
+            presenter.forgetTexture();
+            redraw = true;
+        }
+
         const player::Microseconds now = clock.now();
         if (frameDue(pacer, now)) {
             player.runLoop();
             frameRan(pacer, now);
             loopsRan = true;
+            if (sounds != nullptr) {
+                sounds->closeDeviceWhileSilent(now);
+            }
         }
         if ((redraw || loopsRan) && !minimised(window)) {
             if (redraw || !presenter.showsAsLastTime(player.stage(), view.fit)) {
@@ -125,27 +160,8 @@ void playUntilClosed(SDL_Window& window, SDL_Renderer& renderer, StagePresenter&
             loopsRan = false;
         }
 
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, millisecondsUntilDue(pacer, clock.now())) == 0) {
-            continue;
-        }
-        EventOutcome outcome;
-        do {
-            handle(event, pointer, view, player, outcome);
-            if (outcome.viewChanged) {
-                // Touches later in the same batch land where the new view puts them.
-                view = currentView(window, renderer, player.movie());
-                redraw = true;
-                outcome.viewChanged = false;
-            }
-        } while (!outcome.quit && SDL_PollEvent(&event) != 0);
-        if (outcome.quit) {
-            return;
-        }
-        if (outcome.texturesLost) {
-            presenter.forgetTexture();
-            redraw = true;
-        }
+        SDL_Delay(static_cast<Uint32>(
+            std::min(millisecondsUntilDue(pacer, clock.now()), kLongestSleepMilliseconds)));
     }
 }
 
@@ -219,7 +235,7 @@ int runWindow(const WindowOptions& options) {
     player->start();
     FramePacer pacer = startPacing(clock.now(), movie->frameRate);
 
-    playUntilClosed(*window, *renderer, presenter, *player, clock, pacer);
+    playUntilClosed(*window, *renderer, presenter, *player, clock, pacer, sounds.get());
     return 0;
 }
 
