@@ -3,7 +3,7 @@
 namespace render {
 
 bool StagePicture::holds(const PixelBox& stage, bool opaque) const {
-    return surface_ && stage_ == stage && opaque_ == opaque;
+    return surface_ && holding_ && stage_ == stage && opaque_ == opaque;
 }
 
 bool StagePicture::make(const PixelBox& stage, bool opaque) {
@@ -14,13 +14,14 @@ bool StagePicture::make(const PixelBox& stage, bool opaque) {
         surface_.reset(cairo_image_surface_create(format, stage.width, stage.height));
     }
     if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
-        surface_.reset();
+        forget();
         return false;
     }
     // Drawing at the target's device pixels lands in the picture's own.
     cairo_surface_set_device_offset(surface_.get(), -stage.x, -stage.y);
     stage_ = stage;
     opaque_ = opaque;
+    holding_ = true;
     return true;
 }
 
@@ -38,14 +39,14 @@ CairoContext StagePicture::contextFor(const PixelBox& area) const {
 
 bool StagePicture::finish(cairo_t* cr) {
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        surface_.reset();
+        forget();
         return false;
     }
     return true;
 }
 
 void StagePicture::paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t op) const {
-    if (!surface_) {
+    if (!surface_ || !holding_) {
         return;
     }
     cairo_save(cr);
@@ -61,7 +62,7 @@ void StagePicture::paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t
 }
 
 void StagePicture::composite(cairo_t* cr) const {
-    if (!surface_) {
+    if (!surface_ || !holding_) {
         return;
     }
     cairo_save(cr);
