@@ -292,6 +292,7 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
     // The buffer is kept for the next fill; a box larger than this (the whole stage at
     // about scale 10) is left to cairo rather than held on to.
     constexpr double kMostPixels = 1 << 24;
+    constexpr std::size_t kStripPixels = 1 << 17;
     if (static_cast<double>(box.width) * box.height > kMostPixels || !safeToSample({u, v}, box)) {
         cairo_restore(cr);
         return false;
@@ -305,37 +306,71 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
         cairo_restore(cr);
         return false;
     }
+    // The picture is made and filled a strip of rows at a time, so that the buffer stays
+    // small (a stage-sized fill would touch megabytes of fresh memory the first time,
+    // costing more than the fill) and in the cache. Each strip is the path filled under
+    // a clip to whole rows, which covers each pixel as the whole fill does.
     const auto width = static_cast<std::size_t>(box.width);
-    pixels_.resize(width * static_cast<std::size_t>(box.height));
-    // Each row's table indices go to a row-sized buffer that stays in the cache, and
-    // only the colours to the picture, which is written once.
+    const int stripRows = static_cast<int>(std::clamp<std::size_t>(kStripPixels / width, 1, box.height));
+    pixels_.resize(width * static_cast<std::size_t>(stripRows));
+    // Each row's table indices go to a row-sized buffer that stays in the cache.
     indices_.resize(width);
-    for (int j = 0; j < box.height; ++j) {
-        // Cairo samples a pixel's colour at its centre.
-        const double x = box.x + 0.5;
-        const double y = box.y + j + 0.5;
-        if (linear) {
-            linearRow(indices_.data(), box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx));
-        } else {
-            radialRow(indices_.data(), box.width, static_cast<float>(u.at(x, y)), static_cast<float>(u.dx),
-                      static_cast<float>(v.at(x, y)), static_cast<float>(v.dx));
-        }
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(j) * width;
-        for (std::size_t i = 0; i < width; ++i) {
-            row[i] = table.colours[indices_[i]];
-        }
-    }
-    CairoSurface picture(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels_.data()),
-        table.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, box.width, box.height, box.width * 4));
-    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+    const bool oneStrip = stripRows == box.height;
+    cairo_path_t* path = oneStrip ? nullptr : cairo_copy_path(cr);
+    if (path != nullptr && path->status != CAIRO_STATUS_SUCCESS) {
+        cairo_path_destroy(path);
         cairo_restore(cr);
         return false;
     }
-    cairo_set_source_surface(cr, picture.get(), box.x, box.y);
-    cairo_fill_preserve(cr);
-    cairo_restore(cr);  // the matrix and source as they were; the picture is let go
-    cairo_surface_finish(picture.get());
+    for (int stripTop = 0; stripTop < box.height; stripTop += stripRows) {
+        const int rows = std::min(stripRows, box.height - stripTop);
+        for (int j = 0; j < rows; ++j) {
+            // Cairo samples a pixel's colour at its centre.
+            const double x = box.x + 0.5;
+            const double y = box.y + stripTop + j + 0.5;
+            if (linear) {
+                linearRow(indices_.data(), box.width, static_cast<float>(u.at(x, y)),
+                          static_cast<float>(u.dx));
+            } else {
+                radialRow(indices_.data(), box.width, static_cast<float>(u.at(x, y)),
+                          static_cast<float>(u.dx), static_cast<float>(v.at(x, y)), static_cast<float>(v.dx));
+            }
+            std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(j) * width;
+            for (std::size_t i = 0; i < width; ++i) {
+                row[i] = table.colours[indices_[i]];
+            }
+        }
+        CairoSurface picture(cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(pixels_.data()),
+            table.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, box.width, rows, box.width * 4));
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+            cairo_path_destroy(path);
+            cairo_restore(cr);
+            return false;
+        }
+        if (oneStrip) {
+            cairo_set_source_surface(cr, picture.get(), box.x, box.y);
+            cairo_fill_preserve(cr);
+        } else {
+            // Only the rows are cut: the clip's sides stay those of the clip around it.
+            cairo_save(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, box.x - 1.0, box.y + stripTop, box.width + 2.0, rows);
+            cairo_clip(cr);
+            cairo_append_path(cr, path);
+            cairo_set_source_surface(cr, picture.get(), box.x, box.y + stripTop);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        cairo_surface_finish(picture.get());
+    }
+    if (path != nullptr) {
+        // The path is kept, as cairo_fill_preserve keeps it.
+        cairo_new_path(cr);
+        cairo_append_path(cr, path);
+        cairo_path_destroy(path);
+    }
+    cairo_restore(cr);  // the matrix and source as they were
     return true;
 }
 

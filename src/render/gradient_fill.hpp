@@ -42,9 +42,10 @@ void buildGradientTable(const std::vector<player::GradientStop>& stops, double a
 // by `alpha`; null when cairo cannot make it (then nothing is drawn).
 CairoPattern cairoGradient(const player::FillStyle& fill, double alpha);
 
-// Computes gradient pictures into a buffer it keeps between fills (as large as the
-// largest fill's box in device pixels, at most 2^24 pixels: larger fills go to cairo),
-// so that a fill costs no allocation.
+// Computes gradient pictures into a buffer it keeps between fills, a strip of rows at a
+// time (at most 2^17 pixels, so that a fill costs no allocation once the buffer has
+// grown and no megabytes of fresh memory the first time); fills whose box in device
+// pixels passes 2^24 pixels go to cairo.
 class GradientFiller {
   public:
     // Fills cr's current path (kept, as cairo_fill_preserve keeps it) with the gradient

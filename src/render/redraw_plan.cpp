@@ -17,6 +17,8 @@ constexpr double kWholeStageShare = 0.7;
 // Draws a unit must have drawn the same before it joins the base: it is drawn once more
 // as it joins, and again with the whole base when it changes after all.
 constexpr int kDrawsBeforeBase = 12;
+// How many times longer than the cover a run of settled units must be to take its place.
+constexpr std::size_t kCoverGivesWay = 2;
 // Past this many bands apart, each walk over the list costs more than it saves.
 constexpr std::size_t kMostAreas = 16;
 
@@ -110,33 +112,36 @@ BasePlan::Step BasePlan::plan(const FrameRecord& frame, const FrameChanges& chan
 CoverPlan::Run CoverPlan::plan(const FrameRecord& frame, const FrameChanges& changes, bool pictureHolds,
                                std::size_t baseUnits) {
     const std::vector<UnitRecord>& units = frame.units();
-    Run run;
+    Run longest;
+    for (std::size_t unit = baseUnits; unit < units.size();) {
+        std::size_t end = unit;
+        while (end < units.size() && units[end].steadyDraws >= kDrawsBeforeBase) {
+            ++end;
+        }
+        if (end - unit > longest.last - longest.first) {
+            longest = {unit, end, true};
+        }
+        unit = end + 1;
+    }
     if (!keys_.empty() && pictureHolds && !changes.everything) {
         if (const std::optional<std::size_t> first = frame.indexOf(keys_.front())) {
             bool holds = *first >= baseUnits && *first + keys_.size() <= units.size();
             for (std::size_t i = 0; holds && i < keys_.size(); ++i) {
                 holds = units[*first + i].key == keys_[i] && units[*first + i].steadyDraws > 0;
             }
-            if (holds) {
+            // A cover chosen while only part of a screen had settled gives way, once, to
+            // a run at least twice as long: redrawn once, it saves drawing the rest of
+            // that run in every band from then on.
+            if (holds && longest.last - longest.first < kCoverGivesWay * keys_.size()) {
                 return {*first, *first + keys_.size(), false};
             }
         }
     }
     keys_.clear();
-    for (std::size_t unit = baseUnits; unit < units.size();) {
-        std::size_t end = unit;
-        while (end < units.size() && units[end].steadyDraws >= kDrawsBeforeBase) {
-            ++end;
-        }
-        if (end - unit > run.last - run.first) {
-            run = {unit, end, true};
-        }
-        unit = end + 1;
-    }
-    for (std::size_t unit = run.first; unit < run.last; ++unit) {
+    for (std::size_t unit = longest.first; unit < longest.last; ++unit) {
         keys_.push_back(units[unit].key);
     }
-    return run;
+    return longest;
 }
 
 }  // namespace render

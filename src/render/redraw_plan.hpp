@@ -31,7 +31,9 @@
 // among the units drawn there, which gives the same picture to within rounding. It is
 // chosen when there is none and kept while its units stay the same and above the base;
 // it does not grow, so that a unit over it that settles and then changes again (an
-// arrow under a thumb) never costs it.
+// arrow under a thumb) never costs it, but it gives way to a run of settled units at
+// least twice as long (a cover chosen while only a few trees had settled would
+// otherwise leave the others to be drawn in every band for as long as the screen lasts).
 
 #include <vector>
 

@@ -1,9 +1,52 @@
 #include "stage_picture.hpp"
 
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+
 namespace render {
 
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+cairo_user_data_key_t pixelsKey;
+
+// An image surface whose pixels lie in memory the system is asked to back with large
+// pages: a frame-sized picture is otherwise thousands of small pages, each taken on its
+// first touch, which on the first frame of a large window costs more than drawing it.
+// The pixels start undefined: a picture is drawn whole when it is made. Falls back to
+// cairo's own allocation wherever that cannot be done.
+CairoSurface pictureSurface(cairo_format_t format, int width, int height) {
+    const int stride = cairo_format_stride_for_width(format, width);
+    const std::size_t bytes =
+        stride > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
+    if (bytes < kLargePage) {
+        return CairoSurface(cairo_image_surface_create(format, width, height));
+    }
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* pixels = std::aligned_alloc(kLargePage, rounded);
+    if (pixels == nullptr) {
+        return CairoSurface(cairo_image_surface_create(format, width, height));
+    }
+#ifdef MADV_HUGEPAGE
+    madvise(pixels, rounded, MADV_HUGEPAGE);  // advice only: refused, it changes nothing but speed
+#endif
+    CairoSurface surface(cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), format,
+                                                             width, height, stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface.get(), &pixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+        surface.reset();
+        std::free(pixels);
+        return CairoSurface(cairo_image_surface_create(format, width, height));
+    }
+    return surface;
+}
+
+}  // namespace
+
 bool StagePicture::holds(const PixelBox& stage, bool opaque) const {
-    return surface_ && stage_ == stage && opaque_ == opaque;
+    return surface_ && holding_ && stage_ == stage && opaque_ == opaque;
 }
 
 bool StagePicture::make(const PixelBox& stage, bool opaque) {
@@ -11,16 +54,17 @@ bool StagePicture::make(const PixelBox& stage, bool opaque) {
     const bool sameSize =
         surface_ && stage_.width == stage.width && stage_.height == stage.height && opaque_ == opaque;
     if (!sameSize) {
-        surface_.reset(cairo_image_surface_create(format, stage.width, stage.height));
+        surface_ = pictureSurface(format, stage.width, stage.height);
     }
     if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
-        surface_.reset();
+        forget();
         return false;
     }
     // Drawing at the target's device pixels lands in the picture's own.
     cairo_surface_set_device_offset(surface_.get(), -stage.x, -stage.y);
     stage_ = stage;
     opaque_ = opaque;
+    holding_ = true;
     return true;
 }
 
@@ -38,14 +82,14 @@ CairoContext StagePicture::contextFor(const PixelBox& area) const {
 
 bool StagePicture::finish(cairo_t* cr) {
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        surface_.reset();
+        forget();
         return false;
     }
     return true;
 }
 
 void StagePicture::paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t op) const {
-    if (!surface_) {
+    if (!surface_ || !holding_) {
         return;
     }
     cairo_save(cr);
@@ -61,7 +105,7 @@ void StagePicture::paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t
 }
 
 void StagePicture::composite(cairo_t* cr) const {
-    if (!surface_) {
+    if (!surface_ || !holding_) {
         return;
     }
     cairo_save(cr);

@@ -12,7 +12,8 @@
 // pixel grid included.
 //
 // The picture is forgotten (and the next draw is of the whole stage) when its size or
-// kind changes, or when cairo fails while drawing it.
+// kind changes, or when cairo fails while drawing it. A picture set aside holds nothing
+// but keeps its memory for the next one of its size.
 
 #include <cairo.h>
 
@@ -44,7 +45,14 @@ class StagePicture {
     // OVER composites them over what is there.
     void paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t op) const;
 
-    void forget() { surface_.reset(); }
+    // Holds nothing from now on, but keeps its memory for the next picture of the same
+    // size: a frame-sized picture touches megabytes of fresh memory when it is made,
+    // which costs more than drawing it.
+    void setAside() { holding_ = false; }
+    void forget() {
+        surface_.reset();
+        holding_ = false;
+    }
 
   private:
     bool make(const PixelBox& stage, bool opaque);
@@ -52,6 +60,7 @@ class StagePicture {
     bool finish(cairo_t* cr);
 
     CairoSurface surface_;
+    bool holding_ = false;
     PixelBox stage_;
     bool opaque_ = false;
 };

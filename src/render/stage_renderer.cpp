@@ -75,7 +75,7 @@ void drawList(cairo_t* cr, Painters& painters, const FrameRecord& frame, const D
 }
 
 // Brings the base picture up to date; returns the number of units it holds, 0 when
-// there is none (a background that is not opaque, or cairo failing).
+// there is none (a background that is not opaque, nothing settled yet, or cairo failing).
 std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const PixelBox& pixels,
                      const DeviceBox& stageBox, bool opaque) {
     if (!opaque) {
@@ -84,6 +84,13 @@ std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const Pixel
         return 0;
     }
     const BasePlan::Step step = parts.base.plan(frame, parts.changes, parts.basePicture.holds(pixels, true));
+    if (parts.base.units() == 0) {
+        // Nothing has settled yet (the first frames of a screen): a base of the background
+        // alone would cost a fill and a copy of the stage and save nothing, so the bands
+        // are drawn from the background up.
+        parts.basePicture.setAside();
+        return 0;
+    }
     if (step.anew || step.drawFrom < step.drawTo) {
         const bool drawn =
             parts.basePicture.update(pixels, true, {pixels}, [&](cairo_t* onBase, const PixelBox&) {
@@ -117,7 +124,7 @@ CoverPlan::Run keepCover(RendererParts& parts, const FrameRecord& frame, const P
         }
     }
     if (cover.first == cover.last) {
-        parts.coverPicture.forget();
+        parts.coverPicture.setAside();
         cover = {baseUnits, baseUnits, false};
     }
     return cover;

@@ -76,10 +76,16 @@ void addBlob(cairo_t* cr) {
 }
 
 struct Surface {
-    CairoSurface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)};
-    CairoContext cr{cairo_create(surface.get())};
+    int width;
+    int height;
+    CairoSurface surface;
+    CairoContext cr;
 
-    explicit Surface(bool opaque) {
+    explicit Surface(bool opaque, int surfaceWidth = kWidth, int surfaceHeight = kHeight)
+        : width(surfaceWidth),
+          height(surfaceHeight),
+          surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          cr(cairo_create(surface.get())) {
         if (opaque) {
             cairo_set_source_rgb(cr.get(), 0.3, 0.9, 0.2);
             cairo_paint(cr.get());
@@ -102,8 +108,8 @@ struct Difference {
 
 Difference compare(Surface& expected, Surface& actual) {
     Difference difference;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
             const std::uint32_t e = expected.at(x, y);
             const std::uint32_t a = actual.at(x, y);
             for (unsigned shift = 0; shift < 32; shift += 8) {
@@ -210,6 +216,49 @@ TEST(GradientFiller, MatchesCairoInsideAGroupUnderAnOffsetClip) {
     }
     const Difference difference = compare(byCairo, byTable);
     EXPECT_LE(difference.most, kTolerance) << "at " << difference.where;
+}
+
+// A fill larger than the filler's strip of rows (the intro's background at scale 3 is
+// ten strips), under a clip off the pixel grid: the strips must meet without a seam, the
+// clip's sides must cut the fill as they cut cairo's, and the path must be kept whole
+// for the stroke that follows.
+TEST(GradientFiller, MatchesCairoOverManyStripsUnderAnOffsetClipAndKeepsThePath) {
+    struct LargeCase {
+        const char* name;
+        FillStyle fill;
+        double alpha;
+        bool opaqueBackground;
+    };
+    const LargeCase cases[] = {
+        {"radial", radial({0, 0}, 50, kBackdrop), 1.0, true},
+        {"radial fading", radial({10, -5}, 35, kGlow), 0.6, false},
+        {"linear slanted", linear({-30, -20}, {40, 30}, kSky), 1.0, true},
+    };
+    constexpr int kLargeWidth = 700;
+    constexpr int kLargeHeight = 520;
+    const cairo_matrix_t m = turned(20, 6, 5, 0, 330, 250);
+    for (const LargeCase& c : cases) {
+        Surface byCairo(c.opaqueBackground, kLargeWidth, kLargeHeight);
+        Surface byTable(c.opaqueBackground, kLargeWidth, kLargeHeight);
+        GradientFiller filler;
+        for (Surface* s : {&byCairo, &byTable}) {
+            cairo_t* cr = s->cr.get();
+            cairo_rectangle(cr, 33.5, 20.25, 600.3, 470.6);
+            cairo_clip(cr);
+            cairo_set_matrix(cr, &m);
+            addBlob(cr);
+            if (s == &byCairo) {
+                fillByCairo(cr, c.fill, c.alpha);
+            } else {
+                ASSERT_TRUE(filler.fill(cr, c.fill, gradientTable(c.fill.stops, 1.0), c.alpha)) << c.name;
+            }
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.4);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+        const Difference difference = compare(byCairo, byTable);
+        EXPECT_LE(difference.most, kTolerance) << c.name << " at " << difference.where;
+    }
 }
 
 TEST(GradientFiller, OneFillerFadesAndDoesNotFadeInTurn) {

@@ -352,6 +352,48 @@ TEST(FrameChanges, AChangeCostsOnlyTheAreaItTouches) {
     EXPECT_TRUE(changes.everything) << "another scale";
 }
 
+// The cover is the longest run of settled units; one chosen while only the top of a
+// screen had settled gives way to the longer run once the rest settles, and is then
+// kept, not drawn again each frame.
+TEST(CoverPlan, GivesWayToARunTwiceAsLongOnceItSettles) {
+    testing::TestStage stage(200, 200);
+    stage.add(kRedSquare, testing::filledRectangle(0, 0, 20, 20, testing::kRed));
+    std::vector<player::FrameTag> squares;
+    for (int depth = 1; depth <= 6; ++depth) {
+        squares.push_back(place(depth, kRedSquare, player::Matrix::translation(30.0 * depth, 10)));
+    }
+    stage.show(squares);
+    stage.start();
+    Painters painters(stage.movie());
+    FrameRecord before;
+    FrameRecord now;
+    FrameChanges changes;
+    CoverPlan cover;
+    const FrameKey key{1.0, 0.0, 0.0, 200.0, 200.0};
+    int frame = 0;
+    CoverPlan::Run run;
+    // Draws `frames` frames, moving the squares at depths 1 to `lastMoving` each frame.
+    const auto play = [&](int frames, int lastMoving) {
+        for (int i = 0; i < frames; ++i, ++frame) {
+            for (int depth = 1; depth <= lastMoving; ++depth) {
+                stage.at(depth).setY(frame % 2 == 0 ? 10 : 12);
+            }
+            now.record(stage.player().stage(), key, painters);
+            compareFrames(now, before, changes);
+            run = cover.plan(now, changes, true, 0);
+            std::swap(now, before);
+        }
+    };
+    play(30, 4);  // only the top two settle
+    EXPECT_EQ(run.first, 4U);
+    EXPECT_EQ(run.last, 6U);
+    EXPECT_FALSE(run.anew);
+    play(30, 1);  // all but the bottom one settle: five units, over twice two
+    EXPECT_EQ(run.first, 1U);
+    EXPECT_EQ(run.last, 6U);
+    EXPECT_FALSE(run.anew) << "chosen once, then kept";
+}
+
 // Whole rows, so that no side of a clip cuts a shape within a row: cairo would draw the
 // pixels beside it a little differently from a draw of the whole stage.
 TEST(RedrawPlan, RedrawsWholeRowsMergedWhereOneBandCostsLittleMore) {
