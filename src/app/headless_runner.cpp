@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -91,10 +90,8 @@ class ShotTaker {
 // Why the movie's stage cannot be drawn at `scale` (a side of no pixel, or more than
 // cairo's images hold), before anything runs.
 std::optional<std::string> undrawableStage(const player::MovieDef& movie, double scale) {
-    constexpr double kLargestSide = 32767.0;
     for (const double side : {movie.width, movie.height}) {
-        const double pixels = std::round(side * scale);
-        if (!(pixels >= 1.0 && pixels <= kLargestSide)) {
+        if (!render::stageImageSide(side, scale)) {
             return "the movie's stage of " + shortestNumberText(movie.width) + " x " +
                    shortestNumberText(movie.height) + " pixels at scale " + shortestNumberText(scale) +
                    " is not from 1 to 32767 pixels a side";

@@ -1,7 +1,6 @@
 #include "app/window_like_drawing.hpp"
 
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -17,12 +16,12 @@ double microsecondsSince(Clock::time_point start) {
 }
 
 int pictureSide(double stagePixels, double scale) {
-    const double pixels = std::round(stagePixels * scale);
-    if (!(pixels >= 1.0 && pixels <= 32767.0)) {
+    const std::optional<int> pixels = render::stageImageSide(stagePixels, scale);
+    if (!pixels) {
         throw std::invalid_argument("a stage side of " + std::to_string(stagePixels) + " pixels at scale " +
                                     std::to_string(scale) + " gives no picture of 1 to 32767 pixels");
     }
-    return static_cast<int>(pixels);
+    return *pixels;
 }
 
 }  // namespace

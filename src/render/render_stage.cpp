@@ -11,18 +11,25 @@ namespace render {
 
 namespace {
 
-constexpr double kLargestSide = 32767.0;  // cairo's image surfaces go no larger
-
 int side(double stagePixels, double scale) {
-    const double pixels = std::round(stagePixels * scale);
-    if (!(pixels >= 1.0 && pixels <= kLargestSide)) {
+    const std::optional<int> pixels = stageImageSide(stagePixels, scale);
+    if (!pixels) {
         throw std::invalid_argument("a stage side of " + std::to_string(stagePixels) + " pixels at scale " +
                                     std::to_string(scale) + " gives no image from 1 to 32767 pixels");
     }
-    return static_cast<int>(pixels);
+    return *pixels;
 }
 
 }  // namespace
+
+std::optional<int> stageImageSide(double stagePixels, double scale) {
+    constexpr double kLargestSide = 32767.0;  // cairo's image surfaces go no larger
+    const double pixels = std::round(stagePixels * scale);
+    if (!(pixels >= 1.0 && pixels <= kLargestSide)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(pixels);
+}
 
 Image renderStage(const StageRenderer& renderer, const player::Stage& stage, double scale) {
     if (!(scale > 0.0) || !std::isfinite(scale)) {

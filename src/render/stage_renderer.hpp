@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ struct Image {
     int height = 0;
     std::vector<std::uint32_t> pixels;  // premultiplied ARGB32, row by row
 };
+
+// The pixels of one side of the stage's image at a scale: round(stage pixels × scale),
+// or nothing when that is not 1 to 32767 (cairo's images go no larger) or not a number.
+std::optional<int> stageImageSide(double stagePixels, double scale);
 
 // The stage at a scale: width = round(stage width × scale), the same for the height.
 // Throws std::invalid_argument when the scale is not a finite number above 0 or the
