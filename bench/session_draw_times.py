@@ -8,7 +8,7 @@ window would not redraw counts 0), each in copies of a frame (draw_us divided by
 median copy_us of the same run), then the loops over 4 ms and over the frame period.
 
     bench/session_draw_times.py [--binary build/src/app/tambelorina] [--scales 1 2 3 4]
-                                [--no-cache] [--runs N] [--worst K]
+                                [--no-cache] [--threads N] [--runs N] [--worst K]
 
 --runs N runs each scale N times and keeps, per statistic, the median of the runs.
 --worst K also names the K costliest loops of each scale (from the last run).
@@ -38,11 +38,13 @@ def percentile(sorted_values, share):
     return sorted_values[rank - 1]
 
 
-def run_session(binary, scale, keep_pictures):
+def run_session(binary, scale, keep_pictures, threads):
     command = [str(binary), "--headless", "--frames", str(LAST_LOOP), "--input", str(SCRIPT),
                "--trace", "-", "--draw", "--scale", str(scale)]
     if not keep_pictures:
         command.append("--no-cache")
+    if threads:
+        command += ["--threads", str(threads)]
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit(f"{' '.join(command)} ended with status {done.returncode}: {done.stderr.strip()}")
@@ -90,6 +92,8 @@ def main():
     parser.add_argument("--binary", type=Path, default=ROOT / "build" / "src" / "app" / "tambelorina")
     parser.add_argument("--scales", type=float, nargs="+", default=[1, 2, 3, 4])
     parser.add_argument("--no-cache", action="store_true", help="draw every object every loop")
+    parser.add_argument("--threads", type=int, default=0,
+                        help="drawing threads (default: the runner's own choice, one a core up to 8)")
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--worst", type=int, default=0)
     parser.add_argument("--screens", action="store_true")
@@ -102,7 +106,7 @@ def main():
         summaries = []
         rows = []
         for _ in range(max(1, args.runs)):
-            rows = run_session(args.binary, scale, not args.no_cache)
+            rows = run_session(args.binary, scale, not args.no_cache, args.threads)
             summaries.append(summarise(rows))
         s = {key: statistics.median(run[key] for run in summaries) for key in summaries[0]}
         print(f"{scale:>5g} {s['median']:>7.2f} {s['p95']:>7.2f} {s['p99']:>7.2f} {s['worst']:>7.2f}"

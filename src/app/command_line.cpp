@@ -63,7 +63,7 @@ constexpr OptionRule kOptions[] = {
     {"--headless", OptionKind::Flag}, {"--frames", OptionKind::Value},     {"--input", OptionKind::Value},
     {"--trace", OptionKind::Value},   {"--shot", OptionKind::Value, true}, {"--scale", OptionKind::Value},
     {"--mute", OptionKind::Flag},     {"--content", OptionKind::Value},    {"--draw", OptionKind::Flag},
-    {"--no-cache", OptionKind::Flag},
+    {"--no-cache", OptionKind::Flag}, {"--threads", OptionKind::Value},
 };
 
 const OptionRule* findOption(std::string_view name) {
@@ -147,6 +147,18 @@ std::variant<std::int64_t, CommandLineError> parseFrames(std::string_view value)
     return frames->value;
 }
 
+std::variant<int, CommandLineError> parseThreads(std::string_view value) {
+    const std::optional<WholeNumber> threads = parseWholeNumber(value);
+    if (!threads) {
+        return CommandLineError{"--threads: " + quotedWord(value) + " is not a whole number"};
+    }
+    if (threads->outOfRange || threads->value < 1 || threads->value > kMostThreads) {
+        return CommandLineError{"--threads: " + quotedWord(value) + " is not from 1 to " +
+                                std::to_string(kMostThreads)};
+    }
+    return static_cast<int>(threads->value);
+}
+
 // "K:FILE"; the loop's range is checked once --frames is known.
 std::variant<ShotRequest, CommandLineError> parseShot(std::string_view value) {
     const std::size_t colon = value.find(':');
@@ -213,6 +225,7 @@ std::variant<Command, CommandLineError> parseOptions(std::span<const std::string
     bool mute = false;
     bool drawEveryLoop = false;
     bool keepPictures = true;
+    int threads = 0;
     std::optional<std::int64_t> frames;
     std::optional<double> scale;
     std::optional<std::filesystem::path> content, input, trace;
@@ -250,6 +263,12 @@ std::variant<Command, CommandLineError> parseOptions(std::span<const std::string
                 return *error;
             }
             frames = std::get<std::int64_t>(parsed);
+        } else if (option->name == "--threads") {
+            auto parsed = parseThreads(value);
+            if (auto* error = std::get_if<CommandLineError>(&parsed)) {
+                return *error;
+            }
+            threads = std::get<int>(parsed);
         } else if (option->name == "--scale") {
             auto parsed = parseScale(value);
             if (auto* error = std::get_if<CommandLineError>(&parsed)) {
@@ -273,7 +292,7 @@ std::variant<Command, CommandLineError> parseOptions(std::span<const std::string
 
     if (!headless) {
         for (std::string_view headlessOnly :
-             {"--frames", "--input", "--trace", "--shot", "--draw", "--no-cache"}) {
+             {"--frames", "--input", "--trace", "--shot", "--draw", "--no-cache", "--threads"}) {
             if (seen.contains(headlessOnly)) {
                 return CommandLineError{std::string(headlessOnly) + ": only with --headless"};
             }
@@ -291,8 +310,8 @@ std::variant<Command, CommandLineError> parseOptions(std::span<const std::string
         }
     }
     // --mute is accepted: a headless run never plays sound anyway.
-    return HeadlessCommand{content,       *frames,     input, trace, std::move(shots), scale.value_or(1.0),
-                           drawEveryLoop, keepPictures};
+    return HeadlessCommand{content,       *frames,      input,  trace, std::move(shots), scale.value_or(1.0),
+                           drawEveryLoop, keepPictures, threads};
 }
 
 }  // namespace
@@ -315,7 +334,7 @@ std::string usageText() {
       Plays the game in a window. --scale S draws the 320 x 480 stage S times as
       large (default: as large as the screen allows); --mute plays no sound.
   tambelorina --headless --frames N [--input FILE] [--trace FILE] [--shot K:FILE.png]...
-              [--scale S] [--draw] [--no-cache] [--content DIR_OR_FILE]
+              [--scale S] [--draw] [--no-cache] [--threads N] [--content DIR_OR_FILE]
       Runs loop 0 (start-up) and loops 1 to N on a virtual clock, with no window and
       no sound. --input FILE delivers the touches of a script ("-": the standard
       input), one per line: "K down|move|up X Y [finger=F]", after loop K, lines in
@@ -330,6 +349,7 @@ std::string usageText() {
       copy of a buffer of the picture's size in the same loop, the yardstick for
       this machine); shots are then what the window would show.
       --no-cache draws every object at every draw and keeps no pictures.
+      --threads N draws with N threads (1 to 64; default one a core, at most 8).
   tambelorina probe X Y [X Y]... [--content DIR_OR_FILE]
       For each stage point, one JSON object: which track areas of the game screen
       hold it and which named button a touch there reaches.

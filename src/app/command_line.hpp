@@ -4,7 +4,7 @@
 //
 //   tambelorina [--scale S] [--mute] [--content DIR_OR_FILE]
 //   tambelorina --headless --frames N [--input FILE] [--trace FILE] [--shot K:FILE.png]...
-//               [--scale S] [--draw] [--no-cache] [--content DIR_OR_FILE]
+//               [--scale S] [--draw] [--no-cache] [--threads N] [--content DIR_OR_FILE]
 //   tambelorina probe X Y [X Y]... [--content DIR_OR_FILE]
 //   tambelorina --help
 //
@@ -31,6 +31,7 @@ namespace app {
 // Beyond this many loops a headless run is surely a typing error (ten million loops
 // are almost five days of play).
 constexpr std::int64_t kMaxFrames = 10'000'000;
+constexpr std::int64_t kMostThreads = 64;
 // The scales at which the stage is drawn: below 1/16 the game's stage would be a few
 // pixels wide (and a scale rounding it to no pixel at all cannot be drawn); above 16 one
 // picture would take hundreds of megabytes.
@@ -57,6 +58,7 @@ struct HeadlessCommand {
     double scale = 1.0;
     bool drawEveryLoop = false;  // --draw: as the window draws, timed in the trace
     bool keepPictures = true;    // false with --no-cache
+    int threads = 0;             // --threads: drawing threads, 0 for the renderer's choice
 };
 
 struct ProbeCommand {

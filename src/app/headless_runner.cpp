@@ -216,7 +216,8 @@ int runHeadless(const HeadlessCommand& command, std::istream& input, std::ostrea
     player::Player& player = game.player();
     RecordingSoundSink sounds;
     player.setSoundSink(&sounds);
-    const render::RenderOptions renderOptions{command.keepPictures};
+    const render::RenderOptions renderOptions{.keepPictures = command.keepPictures,
+                                              .threads = command.threads};
     std::unique_ptr<WindowLikeDrawing> drawing;
     if (command.drawEveryLoop) {
         try {

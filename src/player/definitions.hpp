@@ -39,6 +39,8 @@ struct PathSegment {
 struct GradientStop {
     double ratio = 0.0;  // 0 to 1
     Rgba color;
+
+    friend bool operator==(const GradientStop&, const GradientStop&) = default;
 };
 
 struct FillStyle {

@@ -297,11 +297,18 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
         cairo_restore(cr);
         return false;
     }
+    const GradientTable* faded = nullptr;
     if (alpha < 1.0) {
         // Made only now, for a fill that is drawn here: the table of a fade is new each frame.
-        buildGradientTable(fill.stops, alpha, faded_);
+        FadedTable& kept = faded_[&fill.stops];
+        if (kept.alpha != alpha || kept.stops != fill.stops) {
+            buildGradientTable(fill.stops, alpha, kept.table);
+            kept.alpha = alpha;
+            kept.stops = fill.stops;
+        }
+        faded = &kept.table;
     }
-    const GradientTable& table = alpha < 1.0 ? faded_ : fullOpacity;
+    const GradientTable& table = faded != nullptr ? *faded : fullOpacity;
     if (!table.usable) {
         cairo_restore(cr);
         return false;

@@ -16,6 +16,7 @@
 // device pixels long, or a matrix whose inverse is too large to sample safely.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "cairo_handles.hpp"
@@ -57,9 +58,17 @@ class GradientFiller {
               double alpha = 1.0);
 
   private:
+    struct FadedTable {
+        double alpha = -1.0;
+        std::vector<player::GradientStop> stops;  // what it was made of, should the address be reused
+        GradientTable table;
+    };
+
     std::vector<std::uint32_t> pixels_;
     std::vector<std::uint32_t> indices_;  // one row's
-    GradientTable faded_;                 // the table of the last fill below full opacity
+    // Each gradient's table at the alpha it was last filled with below full opacity: a
+    // fade draws each gradient once a strip, at one alpha a frame.
+    std::unordered_map<const std::vector<player::GradientStop>*, FadedTable> faded_;
 };
 
 }  // namespace render

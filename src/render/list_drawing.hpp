@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "bitmap_painter.hpp"
@@ -29,17 +30,22 @@ namespace render {
 
 using ChildIterator = std::map<int, player::DisplayObjectPtr>::const_iterator;
 
-// What draws each kind of leaf, with the drawing forms each keeps.
+// What draws each kind of leaf, with the drawing forms each keeps. Painters are for one
+// thread at a time; painters for several threads share the fonts, which only hold faces.
 struct Painters {
     explicit Painters(const player::MovieDef& movieDef)
+        : Painters(movieDef, std::make_shared<const FontFaces>(movieDef.fonts)) {}
+    Painters(const player::MovieDef& movieDef, std::shared_ptr<const FontFaces> sharedFonts)
         : movie(movieDef),
-          fonts(movieDef.fonts),
+          fontFaces(std::move(sharedFonts)),
+          fonts(*fontFaces),
           bitmaps(movieDef),
           shapes(movieDef, bitmaps),
           texts(movieDef, fonts) {}
 
     const player::MovieDef& movie;
-    FontFaces fonts;
+    std::shared_ptr<const FontFaces> fontFaces;
+    const FontFaces& fonts;
     BitmapPainter bitmaps;
     ShapePainter shapes;
     TextPainter texts;

@@ -77,6 +77,10 @@ std::optional<player::Rectangle> pathBounds(const player::ShapePath& path) {
     return box;
 }
 
+// Device pixels around a path's box for anti-aliasing and strokes drawn at least a
+// pixel wide.
+constexpr double kPathSlack = 2.0;
+
 // Line widths are in the shape's space and scale with it, but never drawn thinner than
 // one device pixel, so that hairlines stay visible when shrunk.
 double lineWidth(double width, const cairo_matrix_t& m) {
@@ -118,7 +122,8 @@ BuiltShape ShapePainter::build(const player::ShapeDef& def) const {
             path.fillPattern = cairoGradient(*source.fill, 1.0);
             path.gradient = gradientTable(source.fill->stops, 1.0);
         }
-        shape.bounds = player::unite(shape.bounds, pathBounds(source));
+        path.bounds = pathBounds(source);
+        shape.bounds = player::unite(shape.bounds, path.bounds);
     }
     return shape;
 }
@@ -136,10 +141,24 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
                          bool coverage) {
     BuiltShape once;
     const BuiltShape& shape = built(def, once);
+    cairo_identity_matrix(cr);
+    double clipLeft = 0.0;
+    double clipTop = 0.0;
+    double clipRight = 0.0;
+    double clipBottom = 0.0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     cairo_set_matrix(cr, &matrix);
+    const player::Matrix toDevice{matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0, matrix.y0};
     for (const BuiltPath& path : shape.paths) {
         const player::ShapePath& style = *path.source;
-        if (path.path.num_data == 0 || (!style.fill && !style.line)) {
+        if (path.path.num_data == 0 || (!style.fill && !style.line) || !path.bounds) {
+            continue;
+        }
+        // A strip of a large picture meets only some of a big shape's paths; working out
+        // the others would cost as much as drawing them.
+        const player::Rectangle box = player::transformBounds(toDevice, *path.bounds);
+        if (box.x - kPathSlack >= clipRight || box.right() + kPathSlack <= clipLeft ||
+            box.y - kPathSlack >= clipBottom || box.bottom() + kPathSlack <= clipTop) {
             continue;
         }
         cairo_new_path(cr);

@@ -24,6 +24,8 @@ struct BuiltPath {
     GradientTable gradient;              // gradient fills at full opacity
     BitmapSource* fillBitmap = nullptr;  // bitmap fills: the picture and the way from the shape's space to it
     cairo_matrix_t shapeToBitmap{};
+    // Around every point and control point, its stroke included; nothing for no points.
+    std::optional<player::Rectangle> bounds;
 };
 
 struct BuiltShape {
@@ -38,8 +40,8 @@ class ShapePainter {
     ShapePainter(const player::MovieDef& movie, BitmapPainter& bitmaps);
 
     // Draws the shape under `matrix`, which must be invertible, with every colour's
-    // alpha multiplied by `alpha`. With `coverage` the filled areas and strokes are drawn
-    // with the current source, whatever their colour.
+    // alpha multiplied by `alpha`; a path wholly outside cr's clip is passed over. With `coverage` the filled
+    // areas and strokes are drawn with the current source, whatever their colour.
     void paint(cairo_t* cr, const player::ShapeDef& def, const cairo_matrix_t& matrix, double alpha,
                bool coverage);
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
@@ -9,6 +10,11 @@ namespace render {
 
 namespace {
 
+// A strip is at least this many rows: each strip works out every path that reaches
+// into it, so thinner strips would spend more on paths than they save on pixels.
+constexpr int kFewestStripRows = 48;
+// Strips of uneven cost even out among the workers when there are a few per worker.
+constexpr int kStripsPerWorker = 2;
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 cairo_user_data_key_t pixelsKey;
 
@@ -45,6 +51,21 @@ CairoSurface pictureSurface(cairo_format_t format, int width, int height) {
 
 }  // namespace
 
+void stripsOf(const std::vector<PixelBox>& areas, int workers, std::vector<PixelBox>& strips) {
+    strips.clear();
+    for (const PixelBox& area : areas) {
+        // Alone, a worker draws each area whole: strips would only cost.
+        const int count =
+            workers > 1 ? std::clamp(area.height / kFewestStripRows, 1, kStripsPerWorker * workers) : 1;
+        int top = area.y;
+        for (int strip = 1; strip <= count; ++strip) {
+            const int bottom = area.y + static_cast<int>(static_cast<long long>(area.height) * strip / count);
+            strips.push_back({area.x, top, area.width, bottom - top});
+            top = bottom;
+        }
+    }
+}
+
 bool StagePicture::holds(const PixelBox& stage, bool opaque) const {
     return surface_ && holding_ && stage_ == stage && opaque_ == opaque;
 }
@@ -68,20 +89,48 @@ bool StagePicture::make(const PixelBox& stage, bool opaque) {
     return true;
 }
 
-CairoContext StagePicture::contextFor(const PixelBox& area) const {
-    CairoContext cr(cairo_create(surface_.get()));
-    cairo_rectangle(cr.get(), area.x, area.y, area.width, area.height);
+CairoSurface StagePicture::rowsOf(const PixelBox& area) const {
+    const int stride = cairo_image_surface_get_stride(surface_.get());
+    unsigned char* pixels = cairo_image_surface_get_data(surface_.get()) +
+                            static_cast<std::ptrdiff_t>(area.y - stage_.y) * stride;
+    CairoSurface rows(cairo_image_surface_create_for_data(
+        pixels, cairo_image_surface_get_format(surface_.get()), stage_.width, area.height, stride));
+    cairo_surface_set_device_offset(rows.get(), -stage_.x, -area.y);
+    return rows;
+}
+
+bool StagePicture::drawStripOn(const PixelBox& strip, int worker, const DrawStrip& drawStrip) const {
+    const CairoSurface rows = rowsOf(strip);
+    CairoContext cr(cairo_create(rows.get()));
+    cairo_rectangle(cr.get(), strip.x, strip.y, strip.width, strip.height);
     cairo_clip(cr.get());
     if (!opaque_) {
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr.get());
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
     }
-    return cr;
+    drawStrip(cr.get(), strip, worker);
+    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
-bool StagePicture::finish(cairo_t* cr) {
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+bool StagePicture::update(const PixelBox& stage, bool opaque, const std::vector<PixelBox>& areas,
+                          DrawWorkers& workers, const DrawStrip& drawStrip) {
+    if (!holds(stage, opaque) && !make(stage, opaque)) {
+        return false;
+    }
+    stripsOf(areas, workers.count(), strips_);
+    stripDrawn_.assign(strips_.size(), 0);
+    cairo_surface_flush(surface_.get());
+    try {
+        workers.run(strips_.size(), [&](std::size_t index, int worker) {
+            stripDrawn_[index] = drawStripOn(strips_[index], worker, drawStrip) ? 1 : 0;
+        });
+    } catch (...) {
+        forget();
+        throw;
+    }
+    cairo_surface_mark_dirty(surface_.get());
+    if (std::find(stripDrawn_.begin(), stripDrawn_.end(), 0) != stripDrawn_.end()) {
         forget();
         return false;
     }
@@ -92,12 +141,13 @@ void StagePicture::paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t
     if (!surface_ || !holding_) {
         return;
     }
+    const CairoSurface rows = rowsOf(area);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_set_operator(cr, op);
-    CairoPattern picture(cairo_pattern_create_for_surface(surface_.get()));
+    CairoPattern picture(cairo_pattern_create_for_surface(rows.get()));
     cairo_pattern_set_filter(picture.get(), CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, picture.get());
     cairo_fill(cr);

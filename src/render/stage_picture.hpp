@@ -11,38 +11,51 @@
 // rounding) since everything in it was drawn OVER, the cut edge of a stage off the
 // pixel grid included.
 //
+// An area of many rows is drawn as strips of whole rows, on several threads at once
+// (draw_workers.hpp), each strip through a surface of its own over the picture's rows,
+// so that no cairo object is shared between threads; cut between whole rows, every
+// pixel is drawn as a draw of the whole area would draw it (redraw_plan.hpp).
+//
 // The picture is forgotten (and the next draw is of the whole stage) when its size or
 // kind changes, or when cairo fails while drawing it. A picture set aside holds nothing
 // but keeps its memory for the next one of its size.
 
 #include <cairo.h>
 
+#include <functional>
 #include <vector>
 
 #include "cairo_handles.hpp"
+#include "draw_workers.hpp"
 #include "list_drawing.hpp"
 
 namespace render {
+
+// `areas` cut into the strips that `workers` draw at once (each area whole for one).
+void stripsOf(const std::vector<PixelBox>& areas, int workers, std::vector<PixelBox>& strips);
 
 class StagePicture {
   public:
     // Whether the picture holds the last frame drawn at these pixels, of this kind.
     bool holds(const PixelBox& stage, bool opaque) const;
 
-    // Draws `areas` afresh, each through drawArea(cr, area) onto a context on the
-    // picture whose device space is the target's, clipped to the area, the area already
-    // cleared when the picture is not opaque. Makes the picture anew (and `areas` must
-    // then cover the stage) when it does not hold these pixels. False when cairo cannot
-    // make or draw it; the picture is then forgotten.
-    template <typename DrawArea>
-    bool update(const PixelBox& stage, bool opaque, const std::vector<PixelBox>& areas, DrawArea&& drawArea);
+    // Draws one strip: onto cr, whose device space is the target's, clipped to `strip`
+    // (already cleared when the picture is not opaque), with what belongs to `worker`.
+    using DrawStrip = std::function<void(cairo_t* cr, const PixelBox& strip, int worker)>;
+
+    // Draws `areas` afresh, each as strips of rows through drawStrip, shared among
+    // `workers`. Makes the picture anew (and `areas` must then cover the stage) when it
+    // does not hold these pixels. False when cairo cannot make or draw it; the picture is
+    // then forgotten. Throws what drawStrip throws (the picture is then forgotten too).
+    bool update(const PixelBox& stage, bool opaque, const std::vector<PixelBox>& areas, DrawWorkers& workers,
+                const DrawStrip& drawStrip);
 
     // Composites the picture onto cr at the pixels it was drawn for; cr's state is left
     // as it was found.
     void composite(cairo_t* cr) const;
 
     // Puts the picture's pixels within `area` onto cr with `op`: SOURCE copies them,
-    // OVER composites them over what is there.
+    // OVER composites them over what is there. Safe from several threads at once.
     void paintInto(cairo_t* cr, const PixelBox& area, cairo_operator_t op) const;
 
     // Holds nothing from now on, but keeps its memory for the next picture of the same
@@ -56,29 +69,17 @@ class StagePicture {
 
   private:
     bool make(const PixelBox& stage, bool opaque);
-    CairoContext contextFor(const PixelBox& area) const;
-    bool finish(cairo_t* cr);
+    // A surface of the picture's own over the rows of `area`, at the target's device
+    // pixels; drawing on it or reading it shares no cairo object with another thread.
+    CairoSurface rowsOf(const PixelBox& area) const;
+    bool drawStripOn(const PixelBox& strip, int worker, const DrawStrip& drawStrip) const;
 
     CairoSurface surface_;
+    std::vector<PixelBox> strips_;  // kept, so that a draw costs no allocation
+    std::vector<unsigned char> stripDrawn_;
     bool holding_ = false;
     PixelBox stage_;
     bool opaque_ = false;
 };
-
-template <typename DrawArea>
-bool StagePicture::update(const PixelBox& stage, bool opaque, const std::vector<PixelBox>& areas,
-                          DrawArea&& drawArea) {
-    if (!holds(stage, opaque) && !make(stage, opaque)) {
-        return false;
-    }
-    for (const PixelBox& area : areas) {
-        CairoContext cr = contextFor(area);
-        drawArea(cr.get(), area);
-        if (!finish(cr.get())) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace render

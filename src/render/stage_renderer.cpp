@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "frame_changes.hpp"
@@ -11,15 +12,35 @@
 
 namespace render {
 
-// The painters, and what the renderer keeps from one draw to the next.
+namespace {
+
+int workersFor(const RenderOptions& options) {
+    if (!options.keepPictures) {
+        return 1;  // everything is drawn straight onto the target, on the caller
+    }
+    return options.threads > 0 ? options.threads : DrawWorkers::machineCount();
+}
+
+}  // namespace
+
+// The painters, the workers, and what the renderer keeps from one draw to the next.
 struct RendererParts {
     RendererParts(const player::MovieDef& movieDef, RenderOptions renderOptions)
-        : painters(movieDef), options(renderOptions) {}
+        : options(renderOptions), workers(workersFor(renderOptions)) {
+        auto fonts = std::make_shared<const FontFaces>(movieDef.fonts);
+        for (int worker = 0; worker < workers.count(); ++worker) {
+            workerPainters.push_back(std::make_unique<Painters>(movieDef, fonts));
+        }
+    }
 
-    Painters painters;
+    // The caller's painters, which also measure.
+    Painters& painters() { return *workerPainters.front(); }
+
     RenderOptions options;
-    FrameRecord drawn;    // the frame the last draw drew
-    FrameRecord scratch;  // the frame being recorded
+    DrawWorkers workers;
+    std::vector<std::unique_ptr<Painters>> workerPainters;  // one for each worker
+    FrameRecord drawn;                                      // the frame the last draw drew
+    FrameRecord scratch;                                    // the frame being recorded
     FrameChanges changes;
     std::vector<PixelBox> areas;
     StagePicture picture;
@@ -52,6 +73,12 @@ std::optional<PixelBox> stagePixels(const DeviceBox& stage) {
     }
     return PixelBox{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                     static_cast<int>(bottom - top)};
+}
+
+// The rows of the stage within `strip`.
+DeviceBox stripOfStage(const DeviceBox& stage, const PixelBox& strip) {
+    return {stage.left, std::max(stage.top, static_cast<double>(strip.y)), stage.right,
+            std::min(stage.bottom, static_cast<double>(strip.bottom()))};
 }
 
 // The units [first, last) of the list within `clip`, over the background when
@@ -92,9 +119,10 @@ std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const Pixel
         return 0;
     }
     if (step.anew || step.drawFrom < step.drawTo) {
-        const bool drawn =
-            parts.basePicture.update(pixels, true, {pixels}, [&](cairo_t* onBase, const PixelBox&) {
-                drawUnits(onBase, parts.painters, frame, stageBox, step.drawFrom, step.drawTo, step.anew);
+        const bool drawn = parts.basePicture.update(
+            pixels, true, {pixels}, parts.workers, [&](cairo_t* onBase, const PixelBox& strip, int worker) {
+                drawUnits(onBase, *parts.workerPainters[worker], frame, stripOfStage(stageBox, strip),
+                          step.drawFrom, step.drawTo, step.anew);
             });
         if (!drawn) {
             parts.base.forget();
@@ -113,9 +141,11 @@ CoverPlan::Run keepCover(RendererParts& parts, const FrameRecord& frame, const P
     if (parts.basePicture.holds(pixels, true)) {
         cover = parts.cover.plan(frame, parts.changes, parts.coverPicture.holds(pixels, false), baseUnits);
         if (cover.anew && cover.first < cover.last) {
-            const bool drawn =
-                parts.coverPicture.update(pixels, false, {pixels}, [&](cairo_t* onCover, const PixelBox&) {
-                    drawUnits(onCover, parts.painters, frame, stageBox, cover.first, cover.last, false);
+            const bool drawn = parts.coverPicture.update(
+                pixels, false, {pixels}, parts.workers,
+                [&](cairo_t* onCover, const PixelBox& strip, int worker) {
+                    drawUnits(onCover, *parts.workerPainters[worker], frame, stripOfStage(stageBox, strip),
+                              cover.first, cover.last, false);
                 });
             if (!drawn) {
                 parts.cover.forget();
@@ -144,7 +174,7 @@ bool StageRenderer::drawsAsLastTime(const player::Stage& stage, double scale, do
         return false;
     }
     parts.scratch.record(stage, {scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()},
-                         parts.painters);
+                         parts.painters());
     compareFrames(parts.scratch, parts.drawn, parts.changes);
     return parts.changes.none();
 }
@@ -156,7 +186,7 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     }
     RendererParts& parts = *parts_;
     parts.scratch.record(stage, {scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()},
-                         parts.painters);
+                         parts.painters());
     compareFrames(parts.scratch, parts.drawn, parts.changes);
     std::swap(parts.scratch, parts.drawn);
     const FrameRecord& frame = parts.drawn;
@@ -165,14 +195,14 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     const std::optional<PixelBox> pixels = stagePixels(stageBox);
     if (!parts.options.keepPictures || !pixels) {
         parts.picture.forget();
-        drawList(cr, parts.painters, frame, stageBox);
+        drawList(cr, parts.painters(), frame, stageBox);
         return;
     }
     // A stage off the pixel grid leaves its edge pixels partly uncovered: the picture
     // then holds that share as alpha, as a direct draw would leave it.
     const bool wholePixels = stageBox.left == pixels->x && stageBox.top == pixels->y &&
                              stageBox.right == pixels->right() && stageBox.bottom == pixels->bottom();
-    const bool opaque = parts.painters.movie.background.a == 255 && wholePixels;
+    const bool opaque = parts.painters().movie.background.a == 255 && wholePixels;
     if (!parts.picture.holds(*pixels, opaque)) {
         parts.changes.everything = true;
     }
@@ -181,22 +211,22 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     const CoverPlan::Run cover = keepCover(parts, frame, *pixels, stageBox, baseUnits);
     const bool withBase = parts.basePicture.holds(*pixels, true);
     const std::size_t units = frame.units().size();
-    const bool drawn =
-        parts.picture.update(*pixels, opaque, parts.areas, [&](cairo_t* onPicture, const PixelBox& area) {
-            const DeviceBox clip{stageBox.left, std::max(stageBox.top, static_cast<double>(area.y)),
-                                 stageBox.right,
-                                 std::min(stageBox.bottom, static_cast<double>(area.bottom()))};
+    const bool drawn = parts.picture.update(
+        *pixels, opaque, parts.areas, parts.workers,
+        [&](cairo_t* onPicture, const PixelBox& strip, int worker) {
+            Painters& painters = *parts.workerPainters[worker];
+            const DeviceBox clip = stripOfStage(stageBox, strip);
             if (withBase) {
-                parts.basePicture.paintInto(onPicture, area, CAIRO_OPERATOR_SOURCE);
+                parts.basePicture.paintInto(onPicture, strip, CAIRO_OPERATOR_SOURCE);
             }
-            drawUnits(onPicture, parts.painters, frame, clip, baseUnits, cover.first, !withBase);
+            drawUnits(onPicture, painters, frame, clip, baseUnits, cover.first, !withBase);
             if (cover.first < cover.last) {
-                parts.coverPicture.paintInto(onPicture, area, CAIRO_OPERATOR_OVER);
+                parts.coverPicture.paintInto(onPicture, strip, CAIRO_OPERATOR_OVER);
             }
-            drawUnits(onPicture, parts.painters, frame, clip, cover.last, units, false);
+            drawUnits(onPicture, painters, frame, clip, cover.last, units, false);
         });
     if (!drawn) {
-        drawList(cr, parts.painters, frame, stageBox);
+        drawList(cr, parts.painters(), frame, stageBox);
         return;
     }
     parts.picture.composite(cr);

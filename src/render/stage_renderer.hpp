@@ -33,6 +33,10 @@ struct RenderOptions {
     // False: every draw draws every object afresh and no picture is kept from one draw to
     // the next, for checking the kept pictures against and for measuring what they save.
     bool keepPictures = true;
+    // Threads that draw the kept pictures, the caller's included: 0 for one a core (at
+    // most 8), 1 to draw on the caller alone. Drawing straight onto the target
+    // (keepPictures false) is always on the caller.
+    int threads = 0;
 };
 
 class StageRenderer {
@@ -53,8 +57,9 @@ class StageRenderer {
     // (0, 0) at (offsetX, offsetY) device units and one stage pixel = `scale` device
     // units. Leaves cr's state as it found it. Draws nothing when cr is already in error
     // or the scale or an offset is not a finite number (the scale also not above 0).
-    // Drawing the same stage again costs little where it has not changed. Not for use
-    // from two threads at once: what it keeps is shared.
+    // Drawing the same stage again costs little where it has not changed; a large area
+    // drawn afresh is shared among the renderer's threads, and draw() returns when all
+    // of it is drawn. Not for use from two threads at once: what it keeps is shared.
     void draw(cairo_t* cr, const player::Stage& stage, double scale, double offsetX = 0,
               double offsetY = 0) const;
 

@@ -60,10 +60,13 @@ TEST(CommandLine, HeadlessRunWithEveryOption) {
     EXPECT_FALSE(run.drawEveryLoop);
     EXPECT_TRUE(run.keepPictures);
 
-    const auto measured =
-        parseAs<app::HeadlessCommand>({"--headless", "--frames", "3", "--no-cache", "--draw"});
+    EXPECT_EQ(run.threads, 0);
+
+    const auto measured = parseAs<app::HeadlessCommand>(
+        {"--headless", "--frames", "3", "--no-cache", "--draw", "--threads", "64"});
     EXPECT_TRUE(measured.drawEveryLoop);
     EXPECT_FALSE(measured.keepPictures);
+    EXPECT_EQ(measured.threads, 64);
 }
 
 TEST(CommandLine, TakesTheStandardInputAsScriptAndTheEndsOfTheScaleRange) {
@@ -149,6 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--trace", "t.jsonl"}, "--trace: only with --headless"},
         BadCommandLine{{"--draw"}, "--draw: only with --headless"},
         BadCommandLine{{"--scale", "3", "--no-cache"}, "--no-cache: only with --headless"},
+        BadCommandLine{{"--threads", "2"}, "--threads: only with --headless"},
+        BadCommandLine{{"--headless", "--frames", "3", "--threads", "0"},
+                       "--threads: \"0\" is not from 1 to 64"},
+        BadCommandLine{{"--headless", "--frames", "3", "--threads", "65"},
+                       "--threads: \"65\" is not from 1 to 64"},
+        BadCommandLine{{"--headless", "--frames", "3", "--threads", "two"},
+                       "--threads: \"two\" is not a whole number"},
         BadCommandLine{{"--headless", "--frames", "3", "--draw=yes"}, "--draw: takes no value"},
         BadCommandLine{{"--headless", "--frames", "3", "--draw", "--draw"}, "--draw: given more than once"},
         BadCommandLine{{"--headless", "--frames", "3", "--shot", "a.png"},

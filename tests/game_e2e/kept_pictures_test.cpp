@@ -4,6 +4,8 @@
 // pictures and the "unchanged, show the last picture" skip, against every object drawn
 // afresh at every loop. No channel of any pixel may differ by more than 3 / 255: kept
 // pictures are composited with the same operators, so only rounding may tell them apart.
+// The kept pictures are drawn by three threads, whatever the machine has, so that their
+// strips are checked too.
 
 #include <gtest/gtest.h>
 
@@ -99,8 +101,8 @@ TEST_P(KeptPicturesTest, ShowWhatDrawingEveryObjectAfreshShowsAtEveryLoopOfTwoGa
     const std::vector<app::ScriptedTouch> touches = std::get<std::vector<app::ScriptedTouch>>(read);
 
     app::VirtualClockGame game(movie);
-    app::WindowLikeDrawing kept(*movie, scale);
-    app::WindowLikeDrawing direct(*movie, scale, render::RenderOptions{false});
+    app::WindowLikeDrawing kept(*movie, scale, render::RenderOptions{.keepPictures = true, .threads = 3});
+    app::WindowLikeDrawing direct(*movie, scale, render::RenderOptions{.keepPictures = false});
 
     std::vector<LoopDifference> differences;
     std::int64_t keptLoopsDrawn = 0;
