@@ -134,8 +134,9 @@ inline std::uint32_t tableIndex(float ratio) {
 // With GCC on x86-64 the loops that work out a row's table indices are also built for
 // AVX2 (eight pixels at a time rather than four, about 1.3 times as fast a fill), the
 // build chosen when the program starts by what the processor has. Both do the same
-// operations in the same order, so give the same pixels.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// operations in the same order, so give the same pixels. Not under the thread
+// sanitizer, whose checks in the choosing code would run before it has started.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define GRADIENT_ROW_BUILDS __attribute__((target_clones("avx2", "default")))
 #else
 #define GRADIENT_ROW_BUILDS

@@ -1,6 +1,7 @@
 #include "list_drawing.hpp"
 
 #include <cmath>
+#include <variant>
 
 #include "cairo_handles.hpp"
 #include "player/shape.hpp"
@@ -24,6 +25,16 @@ DeviceBox deviceBox(const player::Rectangle& local, const cairo_matrix_t& m) {
 }
 
 }  // namespace
+
+void Painters::buildAll() {
+    for (const auto& [id, def] : movie.characters) {
+        if (const auto* shape = std::get_if<player::ShapeDef>(&def)) {
+            shapes.bounds(*shape);
+        } else if (const auto* text = std::get_if<player::StaticTextDef>(&def)) {
+            texts.staticTextBounds(*text);
+        }
+    }
+}
 
 std::optional<DeviceBox> unite(const std::optional<DeviceBox>& a, const std::optional<DeviceBox>& b) {
     if (!a || !b) {

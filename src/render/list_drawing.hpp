@@ -43,6 +43,10 @@ struct Painters {
           shapes(movieDef, bitmaps),
           texts(movieDef, fonts) {}
 
+    // Builds the drawing form of every shape and static text of the movie now rather
+    // than on first use, so that a screen's first frame draws instead of building.
+    void buildAll();
+
     const player::MovieDef& movie;
     std::shared_ptr<const FontFaces> fontFaces;
     const FontFaces& fonts;

@@ -31,6 +31,10 @@ struct RendererParts {
         for (int worker = 0; worker < workers.count(); ++worker) {
             workerPainters.push_back(std::make_unique<Painters>(movieDef, fonts));
         }
+        // Each worker draws with its own forms, which would otherwise each be built in
+        // the first frame that shows them, once a worker: all at once, here.
+        workers.run(workerPainters.size(),
+                    [this](std::size_t painters, int) { workerPainters[painters]->buildAll(); });
     }
 
     // The caller's painters, which also measure.
