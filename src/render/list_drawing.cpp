@@ -1,6 +1,7 @@
 #include "list_drawing.hpp"
 
 #include <cmath>
+#include <variant>
 
 #include "cairo_handles.hpp"
 #include "player/shape.hpp"
@@ -40,6 +41,18 @@ bool childMatrix(const player::DisplayObject& object, const cairo_matrix_t& pare
     const double area = out.xx * out.yy - out.xy * out.yx;
     return std::isfinite(out.x0) && std::isfinite(out.y0) && std::isfinite(area) &&
            std::abs(area) >= kSmallestArea;
+}
+
+void Painters::buildAhead() {
+    for (const auto& [id, def] : movie.characters) {
+        if (const auto* shape = std::get_if<player::ShapeDef>(&def)) {
+            shapes.bounds(*shape);
+        } else if (const auto* text = std::get_if<player::StaticTextDef>(&def)) {
+            texts.staticTextBounds(*text);
+        } else if (std::holds_alternative<player::BitmapDef>(def)) {
+            bitmaps.sourceOf(id);
+        }
+    }
 }
 
 void beginStage(cairo_t* cr, const DeviceBox& clip, const Painters& painters, bool paintBackground) {

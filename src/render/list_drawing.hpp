@@ -38,6 +38,10 @@ struct Painters {
           shapes(movieDef, bitmaps),
           texts(movieDef, fonts) {}
 
+    // Builds the drawing form of every shape, bitmap and static text of the movie now,
+    // rather than as each is first drawn; a form built before is not built again.
+    void buildAhead();
+
     const player::MovieDef& movie;
     FontFaces fonts;
     BitmapPainter bitmaps;

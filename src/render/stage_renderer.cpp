@@ -54,6 +54,15 @@ std::optional<PixelBox> stagePixels(const DeviceBox& stage) {
                     static_cast<int>(bottom - top)};
 }
 
+// Whether the picture of the stage is kept without alpha: an opaque background over
+// whole pixels. A stage off the pixel grid leaves its edge pixels partly uncovered: the
+// picture then holds that share as alpha, as a direct draw would leave it.
+bool opaquePicture(const Painters& painters, const DeviceBox& stageBox, const PixelBox& pixels) {
+    const bool wholePixels = stageBox.left == pixels.x && stageBox.top == pixels.y &&
+                             stageBox.right == pixels.right() && stageBox.bottom == pixels.bottom();
+    return painters.movie.background.a == 255 && wholePixels;
+}
+
 // The units [first, last) of the list within `clip`, over the background when
 // `paintBackground`, straight onto cr.
 void drawUnits(cairo_t* cr, Painters& painters, const FrameRecord& frame, const DeviceBox& clip,
@@ -137,6 +146,29 @@ StageRenderer::StageRenderer(const player::MovieDef& movie, RenderOptions option
 
 StageRenderer::~StageRenderer() = default;
 
+void StageRenderer::prepare(double stageWidth, double stageHeight, double scale, double offsetX,
+                            double offsetY) const {
+    RendererParts& parts = *parts_;
+    parts.painters.buildAhead();
+    if (!usable(scale, offsetX, offsetY) || !parts.options.keepPictures) {
+        return;
+    }
+    const DeviceBox stageBox{offsetX, offsetY, offsetX + stageWidth * scale, offsetY + stageHeight * scale};
+    const std::optional<PixelBox> pixels = stagePixels(stageBox);
+    if (!pixels) {
+        return;
+    }
+    const bool opaque = opaquePicture(parts.painters, stageBox, *pixels);
+    // A picture that cannot be made now is tried again by the draw that needs it.
+    parts.picture.prepare(*pixels, opaque);
+    if (opaque) {
+        // The base and the cover are made as soon as anything on a screen settles: in the
+        // intro, half a second in, while it moves.
+        parts.basePicture.prepare(*pixels, true);
+        parts.coverPicture.prepare(*pixels, false);
+    }
+}
+
 bool StageRenderer::drawsAsLastTime(const player::Stage& stage, double scale, double offsetX,
                                     double offsetY) const {
     RendererParts& parts = *parts_;
@@ -168,11 +200,7 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
         drawList(cr, parts.painters, frame, stageBox);
         return;
     }
-    // A stage off the pixel grid leaves its edge pixels partly uncovered: the picture
-    // then holds that share as alpha, as a direct draw would leave it.
-    const bool wholePixels = stageBox.left == pixels->x && stageBox.top == pixels->y &&
-                             stageBox.right == pixels->right() && stageBox.bottom == pixels->bottom();
-    const bool opaque = parts.painters.movie.background.a == 255 && wholePixels;
+    const bool opaque = opaquePicture(parts.painters, stageBox, *pixels);
     if (!parts.picture.holds(*pixels, opaque)) {
         parts.changes.everything = true;
     }
