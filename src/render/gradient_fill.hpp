@@ -15,6 +15,7 @@
 // offset), stops so close together that a table would show steps, a gradient under two
 // device pixels long, or a matrix whose inverse is too large to sample safely.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,7 +57,14 @@ class GradientFiller {
     bool fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& fullOpacity,
               double alpha = 1.0);
 
+    // Makes the buffer as large as a strip of any stage's fill needs (a stage-sized fill
+    // fills whole strips at every scale) and touches it, so that the first such fill
+    // neither meets fresh memory nor moves the buffer when a wider one comes.
+    void makeBufferAhead();
+
   private:
+    static constexpr std::size_t kStripPixels = std::size_t{1} << 17;
+
     std::vector<std::uint32_t> pixels_;
     std::vector<std::uint32_t> indices_;  // one row's
     GradientTable faded_;                 // the table of the last fill below full opacity

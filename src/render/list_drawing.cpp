@@ -44,6 +44,7 @@ bool childMatrix(const player::DisplayObject& object, const cairo_matrix_t& pare
 }
 
 void Painters::buildAhead() {
+    shapes.makeFillBufferAhead();
     for (const auto& [id, def] : movie.characters) {
         if (const auto* shape = std::get_if<player::ShapeDef>(&def)) {
             shapes.bounds(*shape);

@@ -38,8 +38,9 @@ struct Painters {
           shapes(movieDef, bitmaps),
           texts(movieDef, fonts) {}
 
-    // Builds the drawing form of every shape, bitmap and static text of the movie now,
-    // rather than as each is first drawn; a form built before is not built again.
+    // Builds the drawing form of every shape, bitmap and static text of the movie, and
+    // the gradient fills' buffer, now rather than as each is first drawn; what was built
+    // before is not built again.
     void buildAhead();
 
     const player::MovieDef& movie;
