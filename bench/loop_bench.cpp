@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/session.hpp"
+#include "app/window_like_drawing.hpp"
 #include "bench_fixtures.hpp"
 #include "lap_driver.hpp"
 #include "player/clock.hpp"
@@ -187,5 +188,28 @@ void BM_StartUpToFirstDrawnFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartUpToFirstDrawnFrame)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// As a window starts: its picture and what the renderer makes ahead for its size come
+// before loop 0 is drawn, and count here.
+void BM_StartUpToFirstDrawnFramePrepared(benchmark::State& state) {
+    const auto scale = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        const auto movie = bench::loadMovieOrSkip(state);
+        if (!movie) {
+            return;
+        }
+        player::VirtualClock clock(movie->frameRate);
+        auto player = app::makeGamePlayer(movie, clock);
+        player->start();
+        app::WindowLikeDrawing drawing(*movie, scale);
+        benchmark::DoNotOptimize(drawing.drawLoop(player->stage()));
+    }
+}
+BENCHMARK(BM_StartUpToFirstDrawnFramePrepared)
+    ->ArgName("scale")
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

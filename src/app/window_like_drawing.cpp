@@ -37,6 +37,10 @@ WindowLikeDrawing::WindowLikeDrawing(const player::MovieDef& movie, double scale
         throw std::runtime_error("cannot make a " + std::to_string(width_) + " x " + std::to_string(height_) +
                                  " picture: " + cairo_status_to_string(cairo_surface_status(surface_.get())));
     }
+    // The window's picture is made when the window is: its first use of fresh pages is
+    // no loop's cost, nor is what the renderer makes ahead for this size.
+    clearToBlack();
+    renderer_.prepare(movie.width, movie.height, scale_);
     // Touched once here, so that no timed copy pays for the first use of its pages.
     yardstick_.assign(static_cast<std::size_t>(cairo_image_surface_get_stride(surface_.get())) *
                           static_cast<std::size_t>(height_),
@@ -47,13 +51,10 @@ LoopDrawTime WindowLikeDrawing::drawLoop(const player::Stage& stage) {
     LoopDrawTime time;
     if (!renderer_.drawsAsLastTime(stage, scale_)) {
         const Clock::time_point start = Clock::now();
-        render::CairoContext cr(cairo_create(surface_.get()));
         // The window clears its texture before each draw: the stage may leave its last
         // column or row partly uncovered.
-        cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr.get());
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        clearToBlack();
+        render::CairoContext cr(cairo_create(surface_.get()));
         renderer_.draw(cr.get(), stage, scale_);
         cr.reset();
         cairo_surface_flush(surface_.get());
@@ -63,6 +64,13 @@ LoopDrawTime WindowLikeDrawing::drawLoop(const player::Stage& stage) {
     std::memcpy(yardstick_.data(), cairo_image_surface_get_data(surface_.get()), yardstick_.size());
     time.copyMicroseconds = microsecondsSince(start);
     return time;
+}
+
+void WindowLikeDrawing::clearToBlack() {
+    render::CairoContext cr(cairo_create(surface_.get()));
+    cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
 }
 
 const std::uint32_t* WindowLikeDrawing::row(int y) const {

@@ -27,9 +27,11 @@ struct LoopDrawTime {
 
 class WindowLikeDrawing {
   public:
-    // The movie must outlive the drawing. Throws std::invalid_argument when the scale
-    // gives no picture of 1 to 32767 pixels a side, and std::runtime_error when a
-    // stand-in font is missing or cairo cannot make the picture.
+    // The movie must outlive the drawing. Makes its picture, and what the renderer can
+    // make ahead for it (StageRenderer::prepare), before the first loop. Throws
+    // std::invalid_argument when the scale gives no picture of 1 to 32767 pixels a side,
+    // and std::runtime_error when a stand-in font is missing or cairo cannot make the
+    // picture.
     WindowLikeDrawing(const player::MovieDef& movie, double scale, render::RenderOptions options = {});
 
     // Draws the stage unless it would look as it did at the last draw.
@@ -42,6 +44,8 @@ class WindowLikeDrawing {
     render::Image picture() const;
 
   private:
+    void clearToBlack();
+
     render::StageRenderer renderer_;
     double scale_;
     int width_ = 0;

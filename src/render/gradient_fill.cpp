@@ -293,7 +293,6 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
     // The buffer is kept for the next fill; a box larger than this (the whole stage at
     // about scale 10) is left to cairo rather than held on to.
     constexpr double kMostPixels = 1 << 24;
-    constexpr std::size_t kStripPixels = 1 << 17;
     if (static_cast<double>(box.width) * box.height > kMostPixels || !safeToSample({u, v}, box)) {
         cairo_restore(cr);
         return false;
@@ -380,6 +379,12 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
     }
     cairo_restore(cr);  // the matrix and source as they were
     return true;
+}
+
+void GradientFiller::makeBufferAhead() {
+    if (pixels_.capacity() < kStripPixels) {
+        pixels_.assign(kStripPixels, 0);
+    }
 }
 
 }  // namespace render

@@ -15,6 +15,7 @@
 // offset), stops so close together that a table would show steps, a gradient under two
 // device pixels long, or a matrix whose inverse is too large to sample safely.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -57,7 +58,14 @@ class GradientFiller {
     bool fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& fullOpacity,
               double alpha = 1.0);
 
+    // Makes the buffer as large as a strip of any stage's fill needs (a stage-sized fill
+    // fills whole strips at every scale) and touches it, so that the first such fill
+    // neither meets fresh memory nor moves the buffer when a wider one comes.
+    void makeBufferAhead();
+
   private:
+    static constexpr std::size_t kStripPixels = std::size_t{1} << 17;
+
     struct FadedTable {
         double alpha = -1.0;
         std::vector<player::GradientStop> stops;  // what it was made of, should the address be reused

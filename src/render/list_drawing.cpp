@@ -26,16 +26,6 @@ DeviceBox deviceBox(const player::Rectangle& local, const cairo_matrix_t& m) {
 
 }  // namespace
 
-void Painters::buildAll() {
-    for (const auto& [id, def] : movie.characters) {
-        if (const auto* shape = std::get_if<player::ShapeDef>(&def)) {
-            shapes.bounds(*shape);
-        } else if (const auto* text = std::get_if<player::StaticTextDef>(&def)) {
-            texts.staticTextBounds(*text);
-        }
-    }
-}
-
 std::optional<DeviceBox> unite(const std::optional<DeviceBox>& a, const std::optional<DeviceBox>& b) {
     if (!a || !b) {
         return a ? a : b;
@@ -51,6 +41,19 @@ bool childMatrix(const player::DisplayObject& object, const cairo_matrix_t& pare
     const double area = out.xx * out.yy - out.xy * out.yx;
     return std::isfinite(out.x0) && std::isfinite(out.y0) && std::isfinite(area) &&
            std::abs(area) >= kSmallestArea;
+}
+
+void Painters::buildAhead() {
+    shapes.makeFillBufferAhead();
+    for (const auto& [id, def] : movie.characters) {
+        if (const auto* shape = std::get_if<player::ShapeDef>(&def)) {
+            shapes.bounds(*shape);
+        } else if (const auto* text = std::get_if<player::StaticTextDef>(&def)) {
+            texts.staticTextBounds(*text);
+        } else if (std::holds_alternative<player::BitmapDef>(def)) {
+            bitmaps.sourceOf(id);
+        }
+    }
 }
 
 void beginStage(cairo_t* cr, const DeviceBox& clip, const Painters& painters, bool paintBackground) {

@@ -43,9 +43,10 @@ struct Painters {
           shapes(movieDef, bitmaps),
           texts(movieDef, fonts) {}
 
-    // Builds the drawing form of every shape and static text of the movie now rather
-    // than on first use, so that a screen's first frame draws instead of building.
-    void buildAll();
+    // Builds the drawing form of every shape, bitmap and static text of the movie, and
+    // the gradient fills' buffer, now rather than as each is first drawn; what was built
+    // before is not built again.
+    void buildAhead();
 
     const player::MovieDef& movie;
     std::shared_ptr<const FontFaces> fontFaces;

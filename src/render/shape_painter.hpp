@@ -51,6 +51,9 @@ class ShapePainter {
 
     std::optional<player::Rectangle> bounds(const player::ShapeDef& def);
 
+    // The gradient fills' buffer made ahead (GradientFiller::makeBufferAhead).
+    void makeFillBufferAhead() { gradients_.makeBufferAhead(); }
+
   private:
     BuiltShape build(const player::ShapeDef& def) const;
     // The built shape, from the cache or into `once` for a definition of another movie.

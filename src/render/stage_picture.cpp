@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 namespace render {
 
@@ -70,11 +71,13 @@ bool StagePicture::holds(const PixelBox& stage, bool opaque) const {
     return surface_ && holding_ && stage_ == stage && opaque_ == opaque;
 }
 
+bool StagePicture::hasMemoryFor(const PixelBox& stage, bool opaque) const {
+    return surface_ && stage_.width == stage.width && stage_.height == stage.height && opaque_ == opaque;
+}
+
 bool StagePicture::make(const PixelBox& stage, bool opaque) {
     const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-    const bool sameSize =
-        surface_ && stage_.width == stage.width && stage_.height == stage.height && opaque_ == opaque;
-    if (!sameSize) {
+    if (!hasMemoryFor(stage, opaque)) {
         surface_ = pictureSurface(format, stage.width, stage.height);
     }
     if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
@@ -86,6 +89,25 @@ bool StagePicture::make(const PixelBox& stage, bool opaque) {
     stage_ = stage;
     opaque_ = opaque;
     holding_ = true;
+    return true;
+}
+
+bool StagePicture::prepare(const PixelBox& stage, bool opaque) {
+    if (hasMemoryFor(stage, opaque)) {
+        return true;
+    }
+    if (!make(stage, opaque)) {
+        return false;
+    }
+    holding_ = false;
+    cairo_surface_flush(surface_.get());
+    unsigned char* pixels = cairo_image_surface_get_data(surface_.get());
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface_.get())) *
+                              static_cast<std::size_t>(cairo_image_surface_get_height(surface_.get()));
+    if (pixels != nullptr) {
+        std::memset(pixels, 0, bytes);
+    }
+    cairo_surface_mark_dirty(surface_.get());
     return true;
 }
 

@@ -62,6 +62,12 @@ class StagePicture {
     // size: a frame-sized picture touches megabytes of fresh memory when it is made,
     // which costs more than drawing it.
     void setAside() { holding_ = false; }
+    // Makes the memory of a picture of these pixels and kind, and touches every page of
+    // it, so that the first frame to draw one pays neither. Memory it already has of that
+    // size and kind is kept, with whatever picture it holds; otherwise it holds nothing
+    // after. False (and the picture forgotten) when cairo cannot make it; the first draw
+    // then tries again.
+    bool prepare(const PixelBox& stage, bool opaque);
     void forget() {
         surface_.reset();
         holding_ = false;
@@ -69,6 +75,7 @@ class StagePicture {
 
   private:
     bool make(const PixelBox& stage, bool opaque);
+    bool hasMemoryFor(const PixelBox& stage, bool opaque) const;
     // A surface of the picture's own over the rows of `area`, at the target's device
     // pixels; drawing on it or reading it shares no cairo object with another thread.
     CairoSurface rowsOf(const PixelBox& area) const;

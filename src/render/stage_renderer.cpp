@@ -31,10 +31,6 @@ struct RendererParts {
         for (int worker = 0; worker < workers.count(); ++worker) {
             workerPainters.push_back(std::make_unique<Painters>(movieDef, fonts));
         }
-        // Each worker draws with its own forms, which would otherwise each be built in
-        // the first frame that shows them, once a worker: all at once, here.
-        workers.run(workerPainters.size(),
-                    [this](std::size_t painters, int) { workerPainters[painters]->buildAll(); });
     }
 
     // The caller's painters, which also measure.
@@ -83,6 +79,15 @@ std::optional<PixelBox> stagePixels(const DeviceBox& stage) {
 DeviceBox stripOfStage(const DeviceBox& stage, const PixelBox& strip) {
     return {stage.left, std::max(stage.top, static_cast<double>(strip.y)), stage.right,
             std::min(stage.bottom, static_cast<double>(strip.bottom()))};
+}
+
+// Whether the picture of the stage is kept without alpha: an opaque background over
+// whole pixels. A stage off the pixel grid leaves its edge pixels partly uncovered: the
+// picture then holds that share as alpha, as a direct draw would leave it.
+bool opaquePicture(const Painters& painters, const DeviceBox& stageBox, const PixelBox& pixels) {
+    const bool wholePixels = stageBox.left == pixels.x && stageBox.top == pixels.y &&
+                             stageBox.right == pixels.right() && stageBox.bottom == pixels.bottom();
+    return painters.movie.background.a == 255 && wholePixels;
 }
 
 // The units [first, last) of the list within `clip`, over the background when
@@ -171,6 +176,32 @@ StageRenderer::StageRenderer(const player::MovieDef& movie, RenderOptions option
 
 StageRenderer::~StageRenderer() = default;
 
+void StageRenderer::prepare(double stageWidth, double stageHeight, double scale, double offsetX,
+                            double offsetY) const {
+    RendererParts& parts = *parts_;
+    // Each worker draws with its own forms, which would otherwise be built in the first
+    // frame that shows them, once a worker: all of them now, at once.
+    parts.workers.run(parts.workerPainters.size(),
+                      [&parts](std::size_t painters, int) { parts.workerPainters[painters]->buildAhead(); });
+    if (!usable(scale, offsetX, offsetY) || !parts.options.keepPictures) {
+        return;
+    }
+    const DeviceBox stageBox{offsetX, offsetY, offsetX + stageWidth * scale, offsetY + stageHeight * scale};
+    const std::optional<PixelBox> pixels = stagePixels(stageBox);
+    if (!pixels) {
+        return;
+    }
+    const bool opaque = opaquePicture(parts.painters(), stageBox, *pixels);
+    // A picture that cannot be made now is tried again by the draw that needs it.
+    parts.picture.prepare(*pixels, opaque);
+    if (opaque) {
+        // The base and the cover are made as soon as anything on a screen settles: in the
+        // intro, half a second in, while it moves.
+        parts.basePicture.prepare(*pixels, true);
+        parts.coverPicture.prepare(*pixels, false);
+    }
+}
+
 bool StageRenderer::drawsAsLastTime(const player::Stage& stage, double scale, double offsetX,
                                     double offsetY) const {
     RendererParts& parts = *parts_;
@@ -202,11 +233,7 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
         drawList(cr, parts.painters(), frame, stageBox);
         return;
     }
-    // A stage off the pixel grid leaves its edge pixels partly uncovered: the picture
-    // then holds that share as alpha, as a direct draw would leave it.
-    const bool wholePixels = stageBox.left == pixels->x && stageBox.top == pixels->y &&
-                             stageBox.right == pixels->right() && stageBox.bottom == pixels->bottom();
-    const bool opaque = parts.painters().movie.background.a == 255 && wholePixels;
+    const bool opaque = opaquePicture(parts.painters(), stageBox, *pixels);
     if (!parts.picture.holds(*pixels, opaque)) {
         parts.changes.everything = true;
     }

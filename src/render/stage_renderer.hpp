@@ -63,6 +63,17 @@ class StageRenderer {
     void draw(cairo_t* cr, const player::Stage& stage, double scale, double offsetX = 0,
               double offsetY = 0) const;
 
+    // Makes ahead what the first draws with these settings would otherwise make inside a
+    // frame: the drawing forms of every shape, bitmap and static text of the movie, and
+    // (when the renderer keeps pictures) the kept pictures of a stage of stageWidth ×
+    // stageHeight stage pixels in device pixels, their memory touched. For a front end
+    // to call where a pause costs no frame: when its window or drawing is set up or
+    // changes size. Drawing at other settings afterwards is as right as ever, only not
+    // prepared; settings draw() would refuse prepare nothing but the drawing forms, and
+    // a picture cairo cannot make now is left to the draw that needs it.
+    void prepare(double stageWidth, double stageHeight, double scale, double offsetX = 0,
+                 double offsetY = 0) const;
+
     // Whether drawing the stage now, with these settings, would give exactly the picture
     // that the last draw gave, so that a front end can go on showing that one. Costs a
     // walk over the display list, no drawing. False before the first draw, for settings

@@ -185,6 +185,59 @@ TEST_F(KeptPicture, FollowsTheScaleAndOffsetsOfEachDraw) {
     }
 }
 
+// A window prepares the renderer for its size when it opens and whenever it changes
+// size; the pictures made ahead hold nothing, and those a draw then finds made for
+// another size (the settled base and cover among them) must not show.
+TEST_F(KeptPicture, DrawsRightAfterBeingPreparedForItsSizeOrAnother) {
+    struct Step {
+        const char* what;
+        bool prepareOnly;
+        double scale;
+        double offsetX;
+        double offsetY;
+    };
+    const Step steps[] = {
+        {"prepared before the first draw", true, 2.0, 0.0, 0.0},
+        {"drawn at the prepared size", false, 2.0, 0.0, 0.0},
+        {"prepared again for the size it holds", true, 2.0, 0.0, 0.0},
+        {"drawn on at that size", false, 2.0, 0.0, 0.0},
+        {"prepared for a larger window", true, 2.5, 0.0, 0.0},
+        {"drawn at the old size after all", false, 2.0, 0.0, 0.0},
+        // Made larger and back to the size last drawn without a draw between (a
+        // minimised window): the settings are the last draw's, the pictures new.
+        {"prepared for a larger window", true, 2.5, 0.0, 0.0},
+        {"prepared for the old size again", true, 2.0, 0.0, 0.0},
+        {"drawn at the old size, pictures made anew", false, 2.0, 0.0, 0.0},
+        {"prepared for a larger window again", true, 2.5, 0.0, 0.0},
+        {"drawn at the larger size", false, 2.5, 0.0, 0.0},
+        {"prepared off the pixel grid", true, 1.5, 20.25, 3.5},
+        {"drawn off the pixel grid", false, 1.5, 20.25, 3.5},
+        {"drawn at a size never prepared", false, 2.0, 37.0, 11.0},
+    };
+    const StageRenderer direct(stage.movie(), RenderOptions{.keepPictures = false});
+    const player::Stage& shown = stage.player().stage();
+    for (const Step& s : steps) {
+        if (s.prepareOnly) {
+            stage.renderer().prepare(stage.movie().width, stage.movie().height, s.scale, s.offsetX,
+                                     s.offsetY);
+            continue;
+        }
+        const auto expectFreshDraw = [&](const char* when) {
+            const Image kept = drawnAt(stage.renderer(), shown, s.scale, s.offsetX, s.offsetY);
+            const Image expected = drawnAt(direct, shown, s.scale, s.offsetX, s.offsetY);
+            EXPECT_EQ(differingChannels(kept, expected), 0U) << s.what << ", " << when;
+        };
+        expectFreshDraw("first draw");
+        at(1).setX(at(1).x() + 1);
+        at(9).setX(at(9).x() + 1);
+        expectFreshDraw("after a change");
+        // Long enough unchanged for the base and the cover to be kept into the next step.
+        for (int frame = 0; frame < 13; ++frame) {
+            drawnAt(stage.renderer(), shown, s.scale, s.offsetX, s.offsetY);
+        }
+    }
+}
+
 // A front end that is told a draw would repeat the last one keeps showing that one, so
 // a wrong "yes" leaves a stale frame on the screen and a wrong "no" costs a redraw.
 TEST_F(KeptPicture, TellsWhetherADrawWouldRepeatTheLastOne) {

@@ -126,12 +126,14 @@ void playUntilClosed(SDL_Window& window, SDL_Renderer& renderer, StagePresenter&
         SDL_PumpEvents();
         EventOutcome outcome;
         SDL_Event event;
+        bool resized = false;
         while (!outcome.quit && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             handle(event, pointer, view, player, outcome);
             if (outcome.viewChanged) {
                 // Touches later in the same batch land where the new view puts them.
                 view = currentView(window, renderer, player.movie());
                 redraw = true;
+                resized = true;
                 outcome.viewChanged = false;
             }
         }
@@ -141,6 +143,10 @@ void playUntilClosed(SDL_Window& window, SDL_Renderer& renderer, StagePresenter&
         if (outcome.texturesLost) {
             presenter.forgetTexture();
             redraw = true;
+        }
+        if (resized || outcome.texturesLost) {
+            // Once for a batch: dragging a window's edge sends a run of sizes.
+            presenter.prepare(player.stage(), view.fit);
         }
 
         const player::Microseconds now = clock.now();
@@ -233,6 +239,9 @@ int runWindow(const WindowOptions& options) {
     player->setSoundSink(sounds.get());
     player->setLinkOpener(&links);
     player->start();
+    // Before the pacing starts: what is made ahead for the window's size delays the
+    // first frame, not the ones after it.
+    presenter.prepare(player->stage(), currentView(*window, *renderer, *movie).fit);
     FramePacer pacer = startPacing(clock.now(), movie->frameRate);
 
     playUntilClosed(*window, *renderer, presenter, *player, clock, pacer, sounds.get());

@@ -4,8 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace app::window {
+
+namespace {
+
+// Device pixels per stage pixel in the texture, which is the fit's size or smaller.
+double drawnScale(const StageFit& fit, PixelSize drawn) {
+    return fit.scale * drawn.width / fit.width;
+}
+
+}  // namespace
 
 StagePresenter::StagePresenter(SDL_Renderer& renderer, const render::StageRenderer& stageRenderer)
     : renderer_(&renderer), stageRenderer_(&stageRenderer) {
@@ -15,13 +26,30 @@ StagePresenter::StagePresenter(SDL_Renderer& renderer, const render::StageRender
     }
 }
 
-bool StagePresenter::makeTexture(PixelSize size, std::ostream& errors) {
+bool StagePresenter::makeTexture(PixelSize size) {
     if (texture_ && textureSize_ == size) {
         return true;
     }
     texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      size.width, size.height));
     if (!texture_) {
+        return false;
+    }
+    textureSize_ = size;
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+    // A streaming texture's pixels may be fresh memory that the first draw would touch
+    // page by page; black is what every draw starts from anyway.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
+        std::memset(pixels, 0, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(size.height));
+        SDL_UnlockTexture(texture_.get());
+    }
+    return true;
+}
+
+bool StagePresenter::makeTexture(PixelSize size, std::ostream& errors) {
+    if (!makeTexture(size)) {
         if (!textureFailureShown_) {
             errors << "tambelorina: cannot draw the stage at " << size.width << "x" << size.height << ": "
                    << SDL_GetError() << "\n";
@@ -30,9 +58,16 @@ bool StagePresenter::makeTexture(PixelSize size, std::ostream& errors) {
         return false;
     }
     textureFailureShown_ = false;
-    textureSize_ = size;
-    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
     return true;
+}
+
+void StagePresenter::prepare(const player::Stage& stage, const StageFit& fit) {
+    if (!(fit.scale > 0.0)) {
+        return;
+    }
+    const PixelSize size = drawnStageSize(fit, largestTexture_);
+    makeTexture(size);
+    stageRenderer_->prepare(stage.stageWidth(), stage.stageHeight(), drawnScale(fit, size));
 }
 
 void StagePresenter::drawInto(const player::Stage& stage, double scale) {
@@ -64,7 +99,7 @@ bool StagePresenter::showsAsLastTime(const player::Stage& stage, const StageFit&
         return false;
     }
     const PixelSize size = drawnStageSize(fit, largestTexture_);
-    return size == textureSize_ && stageRenderer_->drawsAsLastTime(stage, fit.scale * size.width / fit.width);
+    return size == textureSize_ && stageRenderer_->drawsAsLastTime(stage, drawnScale(fit, size));
 }
 
 void StagePresenter::present(const player::Stage& stage, const StageFit& fit, std::ostream& errors) {
@@ -73,7 +108,7 @@ void StagePresenter::present(const player::Stage& stage, const StageFit& fit, st
     if (fit.scale > 0.0) {
         const PixelSize size = drawnStageSize(fit, largestTexture_);
         if (makeTexture(size, errors)) {
-            drawInto(stage, fit.scale * size.width / fit.width);
+            drawInto(stage, drawnScale(fit, size));
             const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
             SDL_RenderCopy(renderer_, texture_.get(), nullptr, &target);
         }

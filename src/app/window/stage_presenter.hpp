@@ -25,6 +25,11 @@ class StagePresenter {
     // be made the bars alone are shown and SDL's reason goes to `errors`, once until a
     // texture can be made again.
     void present(const player::Stage& stage, const StageFit& fit, std::ostream& errors);
+    // Makes ahead, for the size `fit` draws at, the texture (its pixels touched) and what
+    // the renderer makes on a first draw (StageRenderer::prepare), so that the first
+    // frames at that size are not the ones to pay for it. For when the window opens or
+    // changes size; a texture that cannot be made is left to present(), which says why.
+    void prepare(const player::Stage& stage, const StageFit& fit);
     // Whether presenting the stage with this fit now would show exactly what the window
     // shows already, so that the frame need not be drawn.
     bool showsAsLastTime(const player::Stage& stage, const StageFit& fit) const;
@@ -40,6 +45,7 @@ class StagePresenter {
     bool textureFailureShown_ = false;
 
     bool makeTexture(PixelSize size, std::ostream& errors);
+    bool makeTexture(PixelSize size);
     void drawInto(const player::Stage& stage, double scale);
 };
 
