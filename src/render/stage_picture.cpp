@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +12,6 @@ namespace render {
 
 namespace {
 
-// A strip is at least this many rows: each strip works out every path that reaches
-// into it, so thinner strips would spend more on paths than they save on pixels.
-constexpr int kFewestStripRows = 48;
-// Strips of uneven cost even out among the workers when there are a few per worker.
-constexpr int kStripsPerWorker = 2;
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 cairo_user_data_key_t pixelsKey;
 
@@ -51,21 +47,6 @@ CairoSurface pictureSurface(cairo_format_t format, int width, int height) {
 }
 
 }  // namespace
-
-void stripsOf(const std::vector<PixelBox>& areas, int workers, std::vector<PixelBox>& strips) {
-    strips.clear();
-    for (const PixelBox& area : areas) {
-        // Alone, a worker draws each area whole: strips would only cost.
-        const int count =
-            workers > 1 ? std::clamp(area.height / kFewestStripRows, 1, kStripsPerWorker * workers) : 1;
-        int top = area.y;
-        for (int strip = 1; strip <= count; ++strip) {
-            const int bottom = area.y + static_cast<int>(static_cast<long long>(area.height) * strip / count);
-            strips.push_back({area.x, top, area.width, bottom - top});
-            top = bottom;
-        }
-    }
-}
 
 bool StagePicture::holds(const PixelBox& stage, bool opaque) const {
     return surface_ && holding_ && stage_ == stage && opaque_ == opaque;
@@ -140,18 +121,26 @@ bool StagePicture::update(const PixelBox& stage, bool opaque, const std::vector<
     if (!holds(stage, opaque) && !make(stage, opaque)) {
         return false;
     }
-    stripsOf(areas, workers.count(), strips_);
+    plan_.setPicture(stage.y, stage.height);
+    plan_.cut(areas, workers.count(), strips_);
     stripDrawn_.assign(strips_.size(), 0);
+    stripMicroseconds_.assign(strips_.size(), 0.0);
     cairo_surface_flush(surface_.get());
     try {
         workers.run(strips_.size(), [&](std::size_t index, int worker) {
+            const auto start = std::chrono::steady_clock::now();
             stripDrawn_[index] = drawStripOn(strips_[index], worker, drawStrip) ? 1 : 0;
+            stripMicroseconds_[index] =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         });
     } catch (...) {
         forget();
         throw;
     }
     cairo_surface_mark_dirty(surface_.get());
+    for (std::size_t index = 0; index < strips_.size(); ++index) {
+        plan_.learn(strips_[index], stripMicroseconds_[index]);
+    }
     if (std::find(stripDrawn_.begin(), stripDrawn_.end(), 0) != stripDrawn_.end()) {
         forget();
         return false;

@@ -11,7 +11,8 @@
 // rounding) since everything in it was drawn OVER, the cut edge of a stage off the
 // pixel grid included.
 //
-// An area of many rows is drawn as strips of whole rows, on several threads at once
+// An area of many rows is drawn as strips of whole rows (cut by strip_plan.hpp, which
+// learns from each draw how long the rows take) on several threads at once
 // (draw_workers.hpp), each strip through a surface of its own over the picture's rows,
 // so that no cairo object is shared between threads; cut between whole rows, every
 // pixel is drawn as a draw of the whole area would draw it (redraw_plan.hpp).
@@ -28,11 +29,9 @@
 #include "cairo_handles.hpp"
 #include "draw_workers.hpp"
 #include "list_drawing.hpp"
+#include "strip_plan.hpp"
 
 namespace render {
-
-// `areas` cut into the strips that `workers` draw at once (each area whole for one).
-void stripsOf(const std::vector<PixelBox>& areas, int workers, std::vector<PixelBox>& strips);
 
 class StagePicture {
   public:
@@ -84,6 +83,8 @@ class StagePicture {
     CairoSurface surface_;
     std::vector<PixelBox> strips_;  // kept, so that a draw costs no allocation
     std::vector<unsigned char> stripDrawn_;
+    std::vector<double> stripMicroseconds_;
+    StripPlan plan_;
     bool holding_ = false;
     PixelBox stage_;
     bool opaque_ = false;
