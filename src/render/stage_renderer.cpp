@@ -111,9 +111,11 @@ void drawList(cairo_t* cr, Painters& painters, const FrameRecord& frame, const D
 }
 
 // Brings the base picture up to date; returns the number of units it holds, 0 when
-// there is none (a background that is not opaque, nothing settled yet, or cairo failing).
+// there is none (a background that is not opaque, nothing settled yet, or cairo failing),
+// and says in `drawn` whether it drew the base this frame.
 std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const PixelBox& pixels,
-                     const DeviceBox& stageBox, bool opaque) {
+                     const DeviceBox& stageBox, bool opaque, bool& drawn) {
+    drawn = false;
     if (!opaque) {
         parts.basePicture.forget();
         parts.base.forget();
@@ -128,7 +130,7 @@ std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const Pixel
         return 0;
     }
     if (step.anew || step.drawFrom < step.drawTo) {
-        const bool drawn = parts.basePicture.update(
+        drawn = parts.basePicture.update(
             pixels, true, {pixels}, parts.workers, [&](cairo_t* onBase, const PixelBox& strip, int worker) {
                 drawUnits(onBase, *parts.workerPainters[worker], frame, stripOfStage(stageBox, strip),
                           step.drawFrom, step.drawTo, step.anew);
@@ -143,12 +145,18 @@ std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const Pixel
 
 // Brings the cover picture up to date; returns the units it holds, an empty run at
 // `baseUnits` when there is none. Only over a base: without one every band is drawn
-// whole anyway.
+// whole anyway. A cover to be drawn anew in the frame that drew the base waits for the
+// next frame, so that no frame pays for two pictures of the whole stage at once (when
+// a screen settles, both come due together).
 CoverPlan::Run keepCover(RendererParts& parts, const FrameRecord& frame, const PixelBox& pixels,
-                         const DeviceBox& stageBox, std::size_t baseUnits) {
+                         const DeviceBox& stageBox, std::size_t baseUnits, bool baseDrawn) {
     CoverPlan::Run cover;
     if (parts.basePicture.holds(pixels, true)) {
         cover = parts.cover.plan(frame, parts.changes, parts.coverPicture.holds(pixels, false), baseUnits);
+        if (cover.anew && baseDrawn) {
+            parts.cover.forget();
+            cover = {};
+        }
         if (cover.anew && cover.first < cover.last) {
             const bool drawn = parts.coverPicture.update(
                 pixels, false, {pixels}, parts.workers,
@@ -238,8 +246,9 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
         parts.changes.everything = true;
     }
     planRedraw(parts.changes, *pixels, parts.areas);
-    const std::size_t baseUnits = keepBase(parts, frame, *pixels, stageBox, opaque);
-    const CoverPlan::Run cover = keepCover(parts, frame, *pixels, stageBox, baseUnits);
+    bool baseDrawn = false;
+    const std::size_t baseUnits = keepBase(parts, frame, *pixels, stageBox, opaque, baseDrawn);
+    const CoverPlan::Run cover = keepCover(parts, frame, *pixels, stageBox, baseUnits, baseDrawn);
     const bool withBase = parts.basePicture.holds(*pixels, true);
     const std::size_t units = frame.units().size();
     const bool drawn = parts.picture.update(
