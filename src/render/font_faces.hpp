@@ -9,6 +9,7 @@
 
 #include "cairo_handles.hpp"
 #include "player/definitions.hpp"
+#include "scaled_font_pins.hpp"
 
 namespace render {
 
@@ -33,9 +34,14 @@ class FontFaces {
     // so that a text lays out the same at every scale.
     const cairo_font_options_t* options() const { return options_.get(); }
 
+    // The scaled fonts the painters of every thread make from these faces; guarded by
+    // its own lock, so usable from painters that share these faces.
+    ScaledFontPins& pins() const { return pins_; }
+
   private:
     std::vector<Font> fonts_;
     CairoFontOptions options_;
+    mutable ScaledFontPins pins_;
 };
 
 // The characters of a text that its font draws, as UTF-8 that cairo accepts.

@@ -52,6 +52,10 @@ struct RendererParts {
 
 namespace {
 
+// Scaled fonts held between draws (scaled_font_pins.hpp): every size and turn of every
+// text a screen shows, many times over.
+constexpr std::size_t kMostHeldFonts = 256;
+
 // Kept pictures go no larger than cairo's images.
 constexpr double kLargestPicture = 32767.0;
 
@@ -228,6 +232,7 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
         return;
     }
     RendererParts& parts = *parts_;
+    parts.painters().fonts.pins().trim(kMostHeldFonts);  // no worker draws now
     parts.scratch.record(stage, {scale, offsetX, offsetY, stage.stageWidth(), stage.stageHeight()},
                          parts.painters());
     compareFrames(parts.scratch, parts.drawn, parts.changes);

@@ -25,8 +25,10 @@ CairoScaledFont layoutFont(const Font& font, double size, const FontFaces& fonts
     cairo_matrix_init_scale(&fontMatrix, size, size);
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
+    const auto lock = fonts.pins().lock();
     CairoScaledFont scaled(
         cairo_scaled_font_create(font.face.get(), &fontMatrix, &identity, fonts.options()));
+    fonts.pins().pin(scaled.get());
     if (cairo_scaled_font_status(scaled.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
     }
@@ -148,6 +150,8 @@ void paintRuns(cairo_t* cr, const TextLayout& layout, const cairo_matrix_t& matr
     cairo_matrix_t fontCtm = matrix;
     fontCtm.x0 = 0.0;
     fontCtm.y0 = 0.0;
+    // Texts are drawn one thread at a time, each font they use held (scaled_font_pins.hpp).
+    const auto lock = fonts.pins().lock();
     for (const GlyphRun& run : layout.runs) {
         const double runAlpha = run.color.a / 255.0 * alpha;
         if (run.glyphs.empty() || (!coverage && runAlpha <= 0.0)) {
@@ -157,6 +161,7 @@ void paintRuns(cairo_t* cr, const TextLayout& layout, const cairo_matrix_t& matr
         cairo_matrix_init_scale(&fontMatrix, run.size, run.size);
         CairoScaledFont scaled(
             cairo_scaled_font_create(run.font->face.get(), &fontMatrix, &fontCtm, fonts.options()));
+        fonts.pins().pin(scaled.get());
         // A font in error would leave the context in error for good.
         if (cairo_scaled_font_status(scaled.get()) != CAIRO_STATUS_SUCCESS) {
             continue;
@@ -167,6 +172,8 @@ void paintRuns(cairo_t* cr, const TextLayout& layout, const cairo_matrix_t& matr
                                   runAlpha);
         }
         cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+        // The context may have made a font of its own, with the target's font settings.
+        fonts.pins().pin(cairo_get_scaled_font(cr));
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "test_stage.hpp"
 
@@ -150,6 +153,45 @@ TEST(StaticTextLayout, PutsEachRunOnItsBaselineFromItsX) {
     ASSERT_TRUE(layout.bounds.has_value());
     EXPECT_LT(layout.bounds->y, 13 - 8);
     EXPECT_GT(layout.bounds->bottom(), 32);
+}
+
+// Painters on several threads share one set of faces, as the renderer's workers do:
+// cairo shares scaled fonts among them, so every font the texts use stays held until
+// the pins are trimmed, and none comes down to its last hold while threads draw.
+TEST(TextPainter, DrawsFromManyThreadsOnSharedFacesHoldingEveryFontItUses) {
+    player::MovieDef movie;
+    const auto fonts = std::make_shared<const FontFaces>(std::vector{testing::balloonFont()});
+    player::StaticTextDef def;
+    def.runs = {player::TextRun{"Balloon XBd BT", 14, {}, 2, 20, "pase por meta"}};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&movie, &fonts, &def, t] {
+            TextPainter painter(movie, *fonts);
+            CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 60));
+            for (int i = 0; i < 150; ++i) {
+                CairoContext cr(cairo_create(surface.get()));
+                cairo_set_font_options(cr.get(), fonts->options());
+                const double scale = 1.0 + 0.25 * ((i + t) % 5);
+                const cairo_matrix_t matrix{scale, 0, 0, scale, 1, 2};
+                painter.paintStaticText(cr.get(), def, matrix, 1.0, false);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    const Font* font = fonts->find("Balloon XBd BT");
+    ASSERT_NE(font, nullptr);
+    cairo_matrix_t fontMatrix;
+    cairo_matrix_init_scale(&fontMatrix, 14, 14);
+    const cairo_matrix_t ctm{1.5, 0, 0, 1.5, 0, 0};
+    CairoScaledFont asked(cairo_scaled_font_create(font->face.get(), &fontMatrix, &ctm, fonts->options()));
+    // Ours, the pins' and whatever cairo keeps of its own.
+    const unsigned held = cairo_scaled_font_get_reference_count(asked.get());
+    EXPECT_GE(held, 2U);
+    fonts->pins().trim(0);
+    EXPECT_EQ(cairo_scaled_font_get_reference_count(asked.get()), held - 1) << "the pins let go of it";
 }
 
 }  // namespace
