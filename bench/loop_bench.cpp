@@ -171,20 +171,36 @@ void BM_GameScreenLoopCircling(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenLoopCircling)->Unit(benchmark::kMicrosecond);
 
+// The movie file read and the game's player made and started (loop 0), as the program
+// starts; no movie when the file cannot be read (the benchmark is then skipped).
+struct StartedGame {
+    std::shared_ptr<const player::MovieDef> movie;
+    std::unique_ptr<player::VirtualClock> clock;
+    std::unique_ptr<player::Player> player;
+};
+
+StartedGame startGame(benchmark::State& state) {
+    StartedGame game;
+    game.movie = bench::loadMovieOrSkip(state);
+    if (game.movie) {
+        game.clock = std::make_unique<player::VirtualClock>(game.movie->frameRate);
+        game.player = app::makeGamePlayer(game.movie, *game.clock);
+        game.player->start();
+    }
+    return game;
+}
+
 // Reading the movie file, making the player, loop 0 and drawing it with nothing drawn
 // before, at the scale given (stage pixels to device pixels).
 void BM_StartUpToFirstDrawnFrame(benchmark::State& state) {
     const auto scale = static_cast<double>(state.range(0));
     for (auto _ : state) {
-        const auto movie = bench::loadMovieOrSkip(state);
-        if (!movie) {
+        const StartedGame game = startGame(state);
+        if (!game.movie) {
             return;
         }
-        player::VirtualClock clock(movie->frameRate);
-        auto player = app::makeGamePlayer(movie, clock);
-        player->start();
-        render::StageRenderer renderer(*movie);
-        benchmark::DoNotOptimize(render::renderStage(renderer, player->stage(), scale));
+        render::StageRenderer renderer(*game.movie);
+        benchmark::DoNotOptimize(render::renderStage(renderer, game.player->stage(), scale));
     }
 }
 BENCHMARK(BM_StartUpToFirstDrawnFrame)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -194,15 +210,12 @@ BENCHMARK(BM_StartUpToFirstDrawnFrame)->ArgName("scale")->Arg(1)->Arg(2)->Unit(b
 void BM_StartUpToFirstDrawnFramePrepared(benchmark::State& state) {
     const auto scale = static_cast<double>(state.range(0));
     for (auto _ : state) {
-        const auto movie = bench::loadMovieOrSkip(state);
-        if (!movie) {
+        const StartedGame game = startGame(state);
+        if (!game.movie) {
             return;
         }
-        player::VirtualClock clock(movie->frameRate);
-        auto player = app::makeGamePlayer(movie, clock);
-        player->start();
-        app::WindowLikeDrawing drawing(*movie, scale);
-        benchmark::DoNotOptimize(drawing.drawLoop(player->stage()));
+        app::WindowLikeDrawing drawing(*game.movie, scale);
+        benchmark::DoNotOptimize(drawing.drawLoop(game.player->stage()));
     }
 }
 BENCHMARK(BM_StartUpToFirstDrawnFramePrepared)
