@@ -46,6 +46,11 @@ struct RendererParts {
     StagePicture picture;
     BasePlan base;
     StagePicture basePicture;  // the base's units over the background
+    // The bottom unit over the background, for a base drawn anew (a piece of it moved)
+    // to start from: on most screens the bottom unit is the background picture, the
+    // costliest to draw and the last to change. Held only while that unit draws the same.
+    StagePicture floorPicture;
+    const player::DisplayObject* floorKey = nullptr;
     CoverPlan cover;
     StagePicture coverPicture;  // the cover's units over transparency
 };
@@ -114,6 +119,26 @@ void drawList(cairo_t* cr, Painters& painters, const FrameRecord& frame, const D
     drawUnits(cr, painters, frame, clip, 0, frame.units().size(), true);
 }
 
+// Brings the floor up to date (the bottom unit over the background); false when it
+// cannot be drawn.
+bool keepFloor(RendererParts& parts, const FrameRecord& frame, const PixelBox& pixels,
+               const DeviceBox& stageBox) {
+    const player::DisplayObject* bottom = frame.units().front().key;
+    if (parts.floorPicture.holds(pixels, true) && parts.floorKey == bottom) {
+        return true;
+    }
+    parts.floorKey = nullptr;
+    const bool drawn = parts.floorPicture.update(pixels, true, {pixels}, parts.workers,
+                                                 [&](cairo_t* onFloor, const PixelBox& strip, int worker) {
+                                                     drawUnits(onFloor, *parts.workerPainters[worker], frame,
+                                                               stripOfStage(stageBox, strip), 0, 1, true);
+                                                 });
+    if (drawn) {
+        parts.floorKey = bottom;
+    }
+    return drawn;
+}
+
 // Brings the base picture up to date; returns the number of units it holds, 0 when
 // there is none (a background that is not opaque, nothing settled yet, or cairo failing),
 // and says in `drawn` whether it drew the base this frame.
@@ -123,6 +148,7 @@ std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const Pixel
     if (!opaque) {
         parts.basePicture.forget();
         parts.base.forget();
+        parts.floorPicture.forget();
         return 0;
     }
     const BasePlan::Step step = parts.base.plan(frame, parts.changes, parts.basePicture.holds(pixels, true));
@@ -134,10 +160,19 @@ std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const Pixel
         return 0;
     }
     if (step.anew || step.drawFrom < step.drawTo) {
+        // Drawn anew, the base starts from the floor.
+        const bool fromFloor =
+            step.anew && step.drawFrom == 0 && step.drawTo >= 1 && keepFloor(parts, frame, pixels, stageBox);
         drawn = parts.basePicture.update(
             pixels, true, {pixels}, parts.workers, [&](cairo_t* onBase, const PixelBox& strip, int worker) {
-                drawUnits(onBase, *parts.workerPainters[worker], frame, stripOfStage(stageBox, strip),
-                          step.drawFrom, step.drawTo, step.anew);
+                Painters& painters = *parts.workerPainters[worker];
+                const DeviceBox clip = stripOfStage(stageBox, strip);
+                if (fromFloor) {
+                    parts.floorPicture.paintInto(onBase, strip, CAIRO_OPERATOR_SOURCE);
+                    drawUnits(onBase, painters, frame, clip, 1, step.drawTo, false);
+                } else {
+                    drawUnits(onBase, painters, frame, clip, step.drawFrom, step.drawTo, step.anew);
+                }
             });
         if (!drawn) {
             parts.base.forget();
@@ -210,6 +245,7 @@ void StageRenderer::prepare(double stageWidth, double stageHeight, double scale,
         // The base and the cover are made as soon as anything on a screen settles: in the
         // intro, half a second in, while it moves.
         parts.basePicture.prepare(*pixels, true);
+        parts.floorPicture.prepare(*pixels, true);
         parts.coverPicture.prepare(*pixels, false);
     }
 }
@@ -238,6 +274,12 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     compareFrames(parts.scratch, parts.drawn, parts.changes);
     std::swap(parts.scratch, parts.drawn);
     const FrameRecord& frame = parts.drawn;
+    if (frame.units().empty() || frame.units().front().key != parts.floorKey ||
+        frame.units().front().steadyDraws == 0) {
+        // The bottom unit is new or changed (or everything is): the floor holds it no more.
+        parts.floorKey = nullptr;
+        parts.floorPicture.setAside();
+    }
 
     const DeviceBox stageBox = stageArea(stage, frame.toDevice());
     const std::optional<PixelBox> pixels = stagePixels(stageBox);
