@@ -23,7 +23,8 @@
 // its own, over the background, and a band is drawn afresh by copying the base's rows
 // and drawing only the units above it. The base grows by drawing the units that have
 // settled over it; when one of its units changes, or the whole picture does, it is
-// drawn anew from the background up.
+// drawn anew from the background up, or from a kept picture of its bottom unit over the
+// background where that unit has not changed (the floor, in stage_renderer.cpp).
 //
 // The cover: the longest run of units above the base that have each drawn the same for
 // a while (on the game screen the cones and trees over the car, under the arrow pad) is

@@ -45,9 +45,9 @@ class StageRenderer {
     // and style); throws std::runtime_error naming the font when a stand-in face is not
     // installed. Keeps a reference to the movie, which must outlive the renderer; the
     // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
-    // and so are (unless the options say not to) up to three pictures of the stage's
+    // and so are (unless the options say not to) up to four pictures of the stage's
     // size in device pixels: the stage as last drawn, what lies under all that moves,
-    // and what has long stayed the same over it. Starts the drawing threads the options
+    // the bottom of that alone, and what has long stayed the same over it. Starts the drawing threads the options
     // ask for, each with drawing forms of its own; where the system starts fewer, the
     // work is shared among those there are.
     explicit StageRenderer(const player::MovieDef& movie, RenderOptions options = {});
