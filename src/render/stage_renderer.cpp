@@ -119,6 +119,39 @@ void drawList(cairo_t* cr, Painters& painters, const FrameRecord& frame, const D
     drawUnits(cr, painters, frame, clip, 0, frame.units().size(), true);
 }
 
+// What a picture drawn whole is made of: the rows of `under` when given, else the
+// background when `background`, then the units [first, last) of the frame.
+struct Layers {
+    const StagePicture* under = nullptr;
+    bool background = false;
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+// Draws the whole of `picture` (the stage's pixels) on the workers; false when cairo
+// cannot, the picture then forgotten.
+bool drawWhole(RendererParts& parts, StagePicture& picture, bool opaque, const FrameRecord& frame,
+               const PixelBox& pixels, const DeviceBox& stageBox, const Layers& layers) {
+    return picture.update(
+        pixels, opaque, {pixels}, parts.workers, [&](cairo_t* onPicture, const PixelBox& strip, int worker) {
+            if (layers.under != nullptr) {
+                layers.under->paintInto(onPicture, strip, CAIRO_OPERATOR_SOURCE);
+            }
+            drawUnits(onPicture, *parts.workerPainters[worker], frame, stripOfStage(stageBox, strip),
+                      layers.first, layers.last, layers.background);
+        });
+}
+
+// The floor holds the bottom unit only while it draws the same: checked at every draw,
+// since a unit can change and change back between two bases drawn anew.
+void forgetFloorOnceItsUnitChanges(RendererParts& parts, const FrameRecord& frame) {
+    if (frame.units().empty() || frame.units().front().key != parts.floorKey ||
+        frame.units().front().steadyDraws == 0) {
+        parts.floorKey = nullptr;
+        parts.floorPicture.setAside();
+    }
+}
+
 // Brings the floor up to date (the bottom unit over the background); false when it
 // cannot be drawn.
 bool keepFloor(RendererParts& parts, const FrameRecord& frame, const PixelBox& pixels,
@@ -128,11 +161,8 @@ bool keepFloor(RendererParts& parts, const FrameRecord& frame, const PixelBox& p
         return true;
     }
     parts.floorKey = nullptr;
-    const bool drawn = parts.floorPicture.update(pixels, true, {pixels}, parts.workers,
-                                                 [&](cairo_t* onFloor, const PixelBox& strip, int worker) {
-                                                     drawUnits(onFloor, *parts.workerPainters[worker], frame,
-                                                               stripOfStage(stageBox, strip), 0, 1, true);
-                                                 });
+    const bool drawn = drawWhole(parts, parts.floorPicture, true, frame, pixels, stageBox,
+                                 {.background = true, .first = 0, .last = 1});
     if (drawn) {
         parts.floorKey = bottom;
     }
@@ -163,17 +193,9 @@ std::size_t keepBase(RendererParts& parts, const FrameRecord& frame, const Pixel
         // Drawn anew, the base starts from the floor.
         const bool fromFloor =
             step.anew && step.drawFrom == 0 && step.drawTo >= 1 && keepFloor(parts, frame, pixels, stageBox);
-        drawn = parts.basePicture.update(
-            pixels, true, {pixels}, parts.workers, [&](cairo_t* onBase, const PixelBox& strip, int worker) {
-                Painters& painters = *parts.workerPainters[worker];
-                const DeviceBox clip = stripOfStage(stageBox, strip);
-                if (fromFloor) {
-                    parts.floorPicture.paintInto(onBase, strip, CAIRO_OPERATOR_SOURCE);
-                    drawUnits(onBase, painters, frame, clip, 1, step.drawTo, false);
-                } else {
-                    drawUnits(onBase, painters, frame, clip, step.drawFrom, step.drawTo, step.anew);
-                }
-            });
+        const Layers layers = fromFloor ? Layers{&parts.floorPicture, false, 1, step.drawTo}
+                                        : Layers{nullptr, step.anew, step.drawFrom, step.drawTo};
+        drawn = drawWhole(parts, parts.basePicture, true, frame, pixels, stageBox, layers);
         if (!drawn) {
             parts.base.forget();
             return 0;
@@ -197,12 +219,8 @@ CoverPlan::Run keepCover(RendererParts& parts, const FrameRecord& frame, const P
             cover = {};
         }
         if (cover.anew && cover.first < cover.last) {
-            const bool drawn = parts.coverPicture.update(
-                pixels, false, {pixels}, parts.workers,
-                [&](cairo_t* onCover, const PixelBox& strip, int worker) {
-                    drawUnits(onCover, *parts.workerPainters[worker], frame, stripOfStage(stageBox, strip),
-                              cover.first, cover.last, false);
-                });
+            const bool drawn = drawWhole(parts, parts.coverPicture, false, frame, pixels, stageBox,
+                                         {.first = cover.first, .last = cover.last});
             if (!drawn) {
                 parts.cover.forget();
                 cover = {};
@@ -274,12 +292,7 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     compareFrames(parts.scratch, parts.drawn, parts.changes);
     std::swap(parts.scratch, parts.drawn);
     const FrameRecord& frame = parts.drawn;
-    if (frame.units().empty() || frame.units().front().key != parts.floorKey ||
-        frame.units().front().steadyDraws == 0) {
-        // The bottom unit is new or changed (or everything is): the floor holds it no more.
-        parts.floorKey = nullptr;
-        parts.floorPicture.setAside();
-    }
+    forgetFloorOnceItsUnitChanges(parts, frame);
 
     const DeviceBox stageBox = stageArea(stage, frame.toDevice());
     const std::optional<PixelBox> pixels = stagePixels(stageBox);
