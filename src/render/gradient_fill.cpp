@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "pixel_blend.hpp"
+
 namespace render {
 
 namespace {
@@ -168,11 +170,11 @@ void buildGradientTable(const std::vector<player::GradientStop>& stops, double a
         table.colours.clear();
         return;
     }
+    const std::uint32_t fading = fadingAlpha(alpha);
     std::vector<StopColour> ordered;
     ordered.reserve(stops.size());
     for (const player::GradientStop& stop : stops) {
-        ordered.push_back({std::clamp(stop.ratio, 0.0, 1.0),
-                           std::clamp(stop.color.a / 255.0 * alpha, 0.0, 1.0), stop.color.r / 255.0,
+        ordered.push_back({std::clamp(stop.ratio, 0.0, 1.0), stop.color.a / 255.0, stop.color.r / 255.0,
                            stop.color.g / 255.0, stop.color.b / 255.0});
     }
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -191,8 +193,11 @@ void buildGradientTable(const std::vector<player::GradientStop>& stops, double a
         const double span = after.ratio - before.ratio;
         const double f = span > 0.0 ? (ratio - before.ratio) / span : 0.0;
         const auto mix = [f](double from, double to) { return from + f * (to - from); };
-        const std::uint32_t colour = premultiplied(mix(before.a, after.a), mix(before.r, after.r),
-                                                   mix(before.g, after.g), mix(before.b, after.b));
+        // Faded from the colour at full opacity as a picture of the fill kept at full
+        // opacity is faded (fading_pictures.hpp), so that the two give the same pixels.
+        const std::uint32_t colour = fadePixel(premultiplied(mix(before.a, after.a), mix(before.r, after.r),
+                                                             mix(before.g, after.g), mix(before.b, after.b)),
+                                               fading);
         if (k > 0) {
             mostStep = std::max(mostStep, channelStep(table.colours[k - 1], colour));
         }
@@ -248,7 +253,7 @@ CairoPattern cairoGradient(const player::FillStyle& fill, double alpha) {
 }
 
 bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& fullOpacity,
-                          double alpha) {
+                          double alpha, bool fading) {
     const bool linear = fill.kind == player::FillStyle::Kind::LinearGradient;
     const bool radial = fill.kind == player::FillStyle::Kind::RadialGradient && fill.radius > 0.0;
     if ((!linear && !radial) || !fullOpacity.usable || fullOpacity.colours.size() != kTableSize ||
@@ -274,7 +279,7 @@ bool GradientFiller::fill(cairo_t* cr, const player::FillStyle& fill, const Grad
         u = {(toShape.xx * dirX + toShape.yx * dirY) / lengthSquared,
              (toShape.xy * dirX + toShape.yy * dirY) / lengthSquared,
              ((toShape.x0 - fill.from.x) * dirX + (toShape.y0 - fill.from.y) * dirY) / lengthSquared};
-        if (u.dx == 0.0) {
+        if (u.dx == 0.0 && alpha >= 1.0 && !fading) {
             return false;  // one colour a row: cairo's own fill is the faster
         }
     } else {

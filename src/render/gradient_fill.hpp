@@ -10,7 +10,8 @@
 //
 // Where this cannot promise that picture, or cairo is the faster, it draws nothing and
 // says so, and the caller fills with cairoGradient() instead: a linear gradient that
-// runs straight down the device (one colour a row, which cairo fills quickly), a target
+// runs straight down the device at full opacity (one colour a row, which cairo fills
+// quickly), a target
 // that is not a plain image surface (or has a device scale or a fractional device
 // offset), stops so close together that a table would show steps, a gradient under two
 // device pixels long, or a matrix whose inverse is too large to sample safely.
@@ -54,9 +55,12 @@ class GradientFiller {
     // under cr's current matrix, which maps the shape's space to device space, every
     // stop's alpha multiplied by `alpha` (0 to 1); `fullOpacity` is the fill's table at
     // alpha 1. Leaves cr's matrix and source as they were. Returns false, drawing
-    // nothing, where cairo must draw it (see above).
+    // nothing, where cairo must draw it (see above). A linear gradient straight down
+    // the device is filled here too when it fades (alpha below 1, or `fading`: drawn at
+    // full opacity to be faded later), so that a fill faded directly and one faded
+    // from its picture get their colours from the same table.
     bool fill(cairo_t* cr, const player::FillStyle& fill, const GradientTable& fullOpacity,
-              double alpha = 1.0);
+              double alpha = 1.0, bool fading = false);
 
     // Makes the buffer as large as a strip of any stage's fill needs (a stage-sized fill
     // fills whole strips at every scale) and touches it, so that the first such fill

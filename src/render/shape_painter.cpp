@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fading_pictures.hpp"
+
 namespace render {
 
 namespace {
@@ -161,45 +163,104 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
             box.y - kPathSlack >= clipBottom || box.bottom() + kPathSlack <= clipTop) {
             continue;
         }
-        cairo_new_path(cr);
-        cairo_append_path(cr, &path.path);
-        if (style.fill) {
-            const player::FillStyle& fill = *style.fill;
+        const bool faded = fading_ != nullptr && !coverage && alpha < 1.0;
+        const player::Rectangle partBox{box.x - kPathSlack, box.y - kPathSlack, box.width + 2 * kPathSlack,
+                                        box.height + 2 * kPathSlack};
+        if (style.fill && !(faded && paintFaded(cr, path, matrix, partBox, alpha, false))) {
+            cairo_new_path(cr);
+            cairo_append_path(cr, &path.path);
             if (coverage) {
-                cairo_fill_preserve(cr);
-            } else if (fill.kind == player::FillStyle::Kind::Solid) {
-                setColor(cr, fill.color, alpha);
-                cairo_fill_preserve(cr);
-            } else if (path.fillPattern) {
-                fillGradient(cr, path, alpha);
-            } else if (cairo_pattern_t* pattern =
-                           path.fillBitmap != nullptr
-                               ? BitmapPainter::prepare(*path.fillBitmap, path.shapeToBitmap, matrix)
-                               : nullptr) {
-                cairo_set_source(cr, pattern);
-                if (alpha >= 1.0) {
-                    cairo_fill_preserve(cr);
-                } else {
-                    cairo_save(cr);
-                    cairo_clip_preserve(cr);
-                    cairo_paint_with_alpha(cr, alpha);
-                    cairo_restore(cr);
-                }
+                cairo_fill(cr);
+            } else {
+                fillPath(cr, path, matrix, alpha);
             }
         }
-        if (style.line) {
+        if (style.line && !(faded && paintFaded(cr, path, matrix, partBox, alpha, true))) {
+            cairo_new_path(cr);
+            cairo_append_path(cr, &path.path);
             cairo_set_line_width(cr, lineWidth(style.line->width, matrix));
             if (!coverage) {
                 setColor(cr, style.line->color, alpha);
             }
-            cairo_stroke_preserve(cr);
+            cairo_stroke(cr);
         }
     }
     cairo_new_path(cr);
 }
 
-void ShapePainter::fillGradient(cairo_t* cr, const BuiltPath& path, double alpha) {
-    if (gradients_.fill(cr, *path.source->fill, path.gradient, alpha)) {
+void ShapePainter::fillPath(cairo_t* cr, const BuiltPath& path, const cairo_matrix_t& matrix, double alpha,
+                            bool fading) {
+    const player::FillStyle& fill = *path.source->fill;
+    if (fill.kind == player::FillStyle::Kind::Solid) {
+        setColor(cr, fill.color, alpha);
+        cairo_fill_preserve(cr);
+    } else if (path.fillPattern) {
+        fillGradient(cr, path, alpha, fading);
+    } else if (cairo_pattern_t* pattern =
+                   path.fillBitmap != nullptr
+                       ? BitmapPainter::prepare(*path.fillBitmap, path.shapeToBitmap, matrix)
+                       : nullptr) {
+        cairo_set_source(cr, pattern);
+        if (alpha >= 1.0) {
+            cairo_fill_preserve(cr);
+        } else {
+            cairo_save(cr);
+            cairo_clip_preserve(cr);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_restore(cr);
+        }
+    }
+}
+
+bool ShapePainter::paintFaded(cairo_t* cr, const BuiltPath& path, const cairo_matrix_t& matrix,
+                              const player::Rectangle& box, double alpha, bool stroke) {
+    const player::ShapePath& style = *path.source;
+    // What drawing the part whole needs, held here so that the part's drawing function
+    // captures one reference and costs no allocation.
+    struct Whole {
+        ShapePainter* painter;
+        const BuiltPath* path;
+        const cairo_matrix_t* matrix;
+        double lineWidth;
+    } whole{this, &path, &matrix, stroke ? lineWidth(style.line->width, matrix) : 0.0};
+    FadingPictures::Part part;
+    part.matrix = matrix;
+    part.box = box;
+    if (stroke) {
+        part.key = &style.line;
+        part.kind = FadingPictures::Kind::Coverage;
+        const player::Rgba c = style.line->color;
+        part.colour = {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+        part.drawWhole = [&whole](cairo_t* onPicture) {
+            cairo_set_matrix(onPicture, whole.matrix);
+            cairo_append_path(onPicture, &whole.path->path);
+            cairo_set_line_width(onPicture, whole.lineWidth);
+            cairo_stroke(onPicture);
+        };
+    } else {
+        part.key = &style.fill;
+        const player::FillStyle& fill = *style.fill;
+        if (fill.kind == player::FillStyle::Kind::Solid) {
+            part.kind = FadingPictures::Kind::Coverage;
+            part.colour = {fill.color.r / 255.0, fill.color.g / 255.0, fill.color.b / 255.0,
+                           fill.color.a / 255.0};
+        }
+        part.drawWhole = [&whole](cairo_t* onPicture) {
+            cairo_set_matrix(onPicture, whole.matrix);
+            cairo_append_path(onPicture, &whole.path->path);
+            if (whole.path->source->fill->kind == player::FillStyle::Kind::Solid) {
+                cairo_fill(onPicture);  // with the opaque source the picture's coverage is drawn with
+            } else {
+                whole.painter->fillPath(onPicture, *whole.path, *whole.matrix, 1.0, true);
+                cairo_new_path(onPicture);
+            }
+        };
+    }
+    return fading_->paint(cr, part, alpha);
+}
+
+void ShapePainter::fillGradient(cairo_t* cr, const BuiltPath& path, double alpha, bool fading) {
+    if (gradients_.fill(cr, *path.source->fill, path.gradient, alpha, fading)) {
         return;
     }
     if (alpha >= 1.0) {

@@ -16,6 +16,8 @@
 
 namespace render {
 
+class FadingPictures;
+
 struct BuiltPath {
     std::vector<cairo_path_data_t> data;
     cairo_path_t path{};                 // a view of `data`
@@ -54,16 +56,31 @@ class ShapePainter {
     // The gradient fills' buffer made ahead (GradientFiller::makeBufferAhead).
     void makeFillBufferAhead() { gradients_.makeBufferAhead(); }
 
+    // Where faded fills and strokes are painted from pictures kept at full opacity
+    // (fading_pictures.hpp), shared with the other threads' painters; null (the start)
+    // to draw every one directly.
+    void paintFadesFrom(FadingPictures* pictures) { fading_ = pictures; }
+
   private:
     BuiltShape build(const player::ShapeDef& def) const;
     // The built shape, from the cache or into `once` for a definition of another movie.
     const BuiltShape& built(const player::ShapeDef& def, BuiltShape& once);
 
-    // Fills the current path with the path's gradient, every stop's alpha multiplied by `alpha`.
-    void fillGradient(cairo_t* cr, const BuiltPath& path, double alpha);
+    // Fills the current path with the path's gradient, every stop's alpha multiplied by
+    // `alpha`; `fading` when it is drawn at full opacity for a picture to be faded.
+    void fillGradient(cairo_t* cr, const BuiltPath& path, double alpha, bool fading);
+    // Fills the current path with the path's fill, every colour's alpha multiplied by
+    // `alpha`; `fading` as for fillGradient.
+    void fillPath(cairo_t* cr, const BuiltPath& path, const cairo_matrix_t& matrix, double alpha,
+                  bool fading = false);
+    // Paints the path's fill, or its stroke, from a kept picture at `alpha`; false when
+    // it is to be drawn directly.
+    bool paintFaded(cairo_t* cr, const BuiltPath& path, const cairo_matrix_t& matrix,
+                    const player::Rectangle& box, double alpha, bool stroke);
 
     BitmapPainter& bitmaps_;
     GradientFiller gradients_;
+    FadingPictures* fading_ = nullptr;
     DefinitionCache<player::ShapeDef, BuiltShape> shapes_;
 };
 

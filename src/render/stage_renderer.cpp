@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "fading_pictures.hpp"
 #include "frame_changes.hpp"
 #include "list_drawing.hpp"
 #include "redraw_plan.hpp"
@@ -30,6 +31,9 @@ struct RendererParts {
         auto fonts = std::make_shared<const FontFaces>(movieDef.fonts);
         for (int worker = 0; worker < workers.count(); ++worker) {
             workerPainters.push_back(std::make_unique<Painters>(movieDef, fonts));
+            if (renderOptions.keepPictures) {
+                workerPainters.back()->shapes.paintFadesFrom(&fading);
+            }
         }
     }
 
@@ -53,6 +57,7 @@ struct RendererParts {
     const player::DisplayObject* floorKey = nullptr;
     CoverPlan cover;
     StagePicture coverPicture;  // the cover's units over transparency
+    FadingPictures fading;      // fills and strokes kept at full opacity, for drawing them faded
 };
 
 namespace {
@@ -234,6 +239,40 @@ CoverPlan::Run keepCover(RendererParts& parts, const FrameRecord& frame, const P
     return cover;
 }
 
+// Brings the kept pictures up to date and composites the stage's onto cr.
+void drawKept(RendererParts& parts, cairo_t* cr, const FrameRecord& frame, const PixelBox& pixels,
+              const DeviceBox& stageBox) {
+    const bool opaque = opaquePicture(parts.painters(), stageBox, pixels);
+    if (!parts.picture.holds(pixels, opaque)) {
+        parts.changes.everything = true;
+    }
+    planRedraw(parts.changes, pixels, parts.areas);
+    bool baseDrawn = false;
+    const std::size_t baseUnits = keepBase(parts, frame, pixels, stageBox, opaque, baseDrawn);
+    const CoverPlan::Run cover = keepCover(parts, frame, pixels, stageBox, baseUnits, baseDrawn);
+    const bool withBase = parts.basePicture.holds(pixels, true);
+    const std::size_t units = frame.units().size();
+    const bool drawn = parts.picture.update(
+        pixels, opaque, parts.areas, parts.workers,
+        [&](cairo_t* onPicture, const PixelBox& strip, int worker) {
+            Painters& painters = *parts.workerPainters[worker];
+            const DeviceBox clip = stripOfStage(stageBox, strip);
+            if (withBase) {
+                parts.basePicture.paintInto(onPicture, strip, CAIRO_OPERATOR_SOURCE);
+            }
+            drawUnits(onPicture, painters, frame, clip, baseUnits, cover.first, !withBase);
+            if (cover.first < cover.last) {
+                parts.coverPicture.paintInto(onPicture, strip, CAIRO_OPERATOR_OVER);
+            }
+            drawUnits(onPicture, painters, frame, clip, cover.last, units, false);
+        });
+    if (!drawn) {
+        drawList(cr, parts.painters(), frame, stageBox);
+        return;
+    }
+    parts.picture.composite(cr);
+}
+
 }  // namespace
 
 StageRenderer::StageRenderer(const player::MovieDef& movie, RenderOptions options)
@@ -266,6 +305,7 @@ void StageRenderer::prepare(double stageWidth, double stageHeight, double scale,
         parts.floorPicture.prepare(*pixels, true);
         parts.coverPicture.prepare(*pixels, false);
     }
+    parts.fading.prepare(*pixels);
 }
 
 bool StageRenderer::drawsAsLastTime(const player::Stage& stage, double scale, double offsetX,
@@ -298,38 +338,13 @@ void StageRenderer::draw(cairo_t* cr, const player::Stage& stage, double scale, 
     const std::optional<PixelBox> pixels = stagePixels(stageBox);
     if (!parts.options.keepPictures || !pixels) {
         parts.picture.forget();
+        parts.fading.forget();
         drawList(cr, parts.painters(), frame, stageBox);
         return;
     }
-    const bool opaque = opaquePicture(parts.painters(), stageBox, *pixels);
-    if (!parts.picture.holds(*pixels, opaque)) {
-        parts.changes.everything = true;
-    }
-    planRedraw(parts.changes, *pixels, parts.areas);
-    bool baseDrawn = false;
-    const std::size_t baseUnits = keepBase(parts, frame, *pixels, stageBox, opaque, baseDrawn);
-    const CoverPlan::Run cover = keepCover(parts, frame, *pixels, stageBox, baseUnits, baseDrawn);
-    const bool withBase = parts.basePicture.holds(*pixels, true);
-    const std::size_t units = frame.units().size();
-    const bool drawn = parts.picture.update(
-        *pixels, opaque, parts.areas, parts.workers,
-        [&](cairo_t* onPicture, const PixelBox& strip, int worker) {
-            Painters& painters = *parts.workerPainters[worker];
-            const DeviceBox clip = stripOfStage(stageBox, strip);
-            if (withBase) {
-                parts.basePicture.paintInto(onPicture, strip, CAIRO_OPERATOR_SOURCE);
-            }
-            drawUnits(onPicture, painters, frame, clip, baseUnits, cover.first, !withBase);
-            if (cover.first < cover.last) {
-                parts.coverPicture.paintInto(onPicture, strip, CAIRO_OPERATOR_OVER);
-            }
-            drawUnits(onPicture, painters, frame, clip, cover.last, units, false);
-        });
-    if (!drawn) {
-        drawList(cr, parts.painters(), frame, stageBox);
-        return;
-    }
-    parts.picture.composite(cr);
+    parts.fading.beginDraw(*pixels);
+    drawKept(parts, cr, frame, *pixels, stageBox);
+    parts.fading.endDraw();
 }
 
 }  // namespace render

@@ -31,8 +31,10 @@ constexpr int kField = 3;
 constexpr int kButton = 4;
 constexpr int kClip = 5;
 // Per channel, out of 255: the edge of a stage placed off the pixel grid is kept as
-// alpha and composited, which rounds once more than a direct draw.
-constexpr int kRounding = 1;
+// alpha and composited, which rounds once more than a direct draw; so does the edge of
+// a faded fill painted from its picture (its coverage is kept apart from its colour),
+// and where two such edges cross, the two roundings add.
+constexpr int kRounding = 2;
 
 class KeptPicture : public ::testing::Test {
   protected:

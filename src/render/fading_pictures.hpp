@@ -1,0 +1,147 @@
+#pragma once
+// Pictures of single fills and strokes kept at full opacity, for drawing them again
+// faded. A fade (the intro's cross-fade) draws the same paths under the same matrices
+// draw after draw with only their alpha changing, and filling a path again costs its
+// rasterisation, and a gradient its colours, every time: a stage-sized gradient fill
+// costs a dozen frame copies at scale 3. Painting the picture of that one fill with the
+// alpha costs about one, and gives the same picture to within a 255th of rounding,
+// because one fill (or one stroke) never overlaps itself. Fading a picture of several
+// paths would not give the same picture: the lower would no longer show through the
+// upper, so a part here is always one fill or one stroke.
+//
+// A part of one colour is kept as its coverage alone (a byte a pixel) and painted with
+// the faded colour through it, as cairo fills it; a gradient or bitmap fill is kept as
+// its colours and painted with the alpha.
+//
+// Which parts get a picture: those drawn faded under the same matrix in two draws in a
+// row (a part that moves gets none), larger than kSmallestPart pixels (a smaller one
+// draws about as fast as a picture paints), the largest first while the pictures' memory
+// lasts. That is decided between draws, so it is the same however the draws are shared
+// among threads, and the part is painted from its picture from the next draw on. A
+// picture the last draw did not use is let go.
+//
+// The memory: kMemoryBytesPerStagePixel bytes a stage pixel, made by prepare() and
+// touched on a thread of its own, because fresh memory costs far more to touch than
+// drawing into it (each page faults in): a fade's pictures made in fresh memory would
+// cost several frames. A draw without it prepared makes it when a picture first needs it.
+//
+// Shared by every drawing thread. A picture covers the part's device box within the
+// stage's pixels, and its rows are drawn as the strips that need them come, each strip
+// through a surface of its own over its rows (so no cairo object is shared between
+// threads): the strips of one draw never share a row, which is what lets two threads
+// work on one picture at once.
+//
+// Where there is no picture or it cannot be used (a target that is not an image surface
+// or is a group, cairo failing), paint() draws nothing and says so, and the caller draws
+// the part itself.
+
+#include <cairo.h>
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "list_drawing.hpp"
+#include "player/geometry.hpp"
+
+namespace render {
+
+class FadingPictures {
+  public:
+    // Enough for the intro's cross-fade, its two backgrounds' every part included.
+    static constexpr std::int64_t kMemoryBytesPerStagePixel = 20;
+    static constexpr std::int64_t kSmallestPart = 1024;
+
+    // How a part is kept: as its coverage, painted with one colour through it, or as its
+    // colours at full opacity.
+    enum class Kind { Coverage, Colours };
+
+    struct Part {
+        const void* key = nullptr;  // stays the part's as long as the movie is loaded
+        Kind kind = Kind::Colours;
+        cairo_matrix_t matrix{};  // the part's space to device pixels
+        player::Rectangle box;    // the part's box in device pixels, anti-aliasing included
+        // Draws the part at full opacity onto the context it is given, whose matrix it sets
+        // to `matrix` and whose settings (fill rule, line caps, joins) are those of the
+        // context paint() was given; a Coverage part may draw with any opaque source.
+        std::function<void(cairo_t*)> drawWhole;
+        // For a Coverage part: the colour, its alpha included (0 to 1 each).
+        std::array<double, 4> colour{};
+    };
+
+    FadingPictures() = default;
+    FadingPictures(const FadingPictures&) = delete;
+    FadingPictures& operator=(const FadingPictures&) = delete;
+    ~FadingPictures();
+
+    // Makes the memory for a stage of these pixels and starts touching it on a thread of
+    // its own; memory large enough already is kept. Between draws.
+    void prepare(const PixelBox& stage);
+
+    // Between draws, on one thread. A draw of another stage's pixels lets every picture go.
+    void beginDraw(const PixelBox& stage);
+    // Lets go of the pictures this draw did not use, and gives memory to the parts due one.
+    void endDraw();
+    void forget();
+
+    // From any drawing thread during a draw: paints `part` with `alpha` onto cr (whose
+    // current path is cleared) within cr's clip and returns true, or draws nothing and
+    // returns false. cr's state is left as it was found.
+    bool paint(cairo_t* cr, const Part& part, double alpha);
+
+    // The bytes of memory the pictures kept take, and the parts that have one.
+    std::int64_t keptBytes() const;
+    std::size_t keptPictures() const;
+
+  private:
+    // A part under one matrix: two of the same shape's objects, or one that moves, are
+    // each a picture of their own. The renderer's matrices are finite.
+    struct Key {
+        const void* part = nullptr;
+        std::array<double, 6> matrix{};
+        friend auto operator<=>(const Key&, const Key&) = default;
+    };
+    struct Picture {
+        std::uint64_t lastDraw = 0;
+        std::uint64_t drawBefore = 0;  // the draw before lastDraw that drew it, 0 for none
+        PixelBox box;
+        cairo_format_t format = CAIRO_FORMAT_ARGB32;
+        int stride = 0;
+        unsigned char* pixels = nullptr;  // in memory_; null until it has a picture
+        std::vector<unsigned char> rowsDrawn;
+    };
+
+    Picture* pictureFor(const Part& part, const PixelBox& box);
+    // Draws the rows [top, bottom) of the picture not drawn yet; false when cairo fails.
+    static bool drawRows(cairo_t* cr, const Part& part, Picture& picture, int top, int bottom);
+    // Blends the picture's rows [top, bottom) onto cr's target itself where cr's clip is
+    // one rectangle of whole pixels and the target holds 32-bit pixels; false, having
+    // done nothing, elsewhere.
+    static bool blendDirectly(cairo_t* cr, const Part& part, const Picture& picture, double alpha, int top,
+                              int bottom);
+    static cairo_surface_t* rowsOf(const Picture& picture, int top, int bottom);
+    // Memory of `bytes`, untouched; the caller has let go of every picture in the old.
+    void makeMemory(std::size_t bytes);
+    void waitForMemory();
+    void letAllGo();
+
+    mutable std::mutex mutex_;
+    // Held by pointer, so that a picture stays where the threads drawing it found it until
+    // the draw is over.
+    std::map<Key, std::unique_ptr<Picture>> pictures_;
+    PixelBox stage_;
+    std::uint64_t draw_ = 0;
+
+    std::unique_ptr<unsigned char[]> memory_;
+    std::size_t memoryBytes_ = 0;
+    std::size_t memoryUsed_ = 0;  // pictures take it from the start, and give it back all at once
+    std::future<void> touching_;
+};
+
+}  // namespace render
