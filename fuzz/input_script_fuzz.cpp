@@ -1,11 +1,19 @@
 // Feeds arbitrary bytes to the input-script parser: every input must end in a script or an error
 // message, never a crash, a hang or undefined behaviour; and what it returns must hold what the
-// header promises.
+// header promises. The same bytes from a stream that fails to read after them must end in an
+// error, never the end of the script, after the touches that a reading that ended well gives.
 
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <ios>
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "app/input_script.hpp"
@@ -52,6 +60,50 @@ bool isOneReadableLine(std::string_view message) {
     return true;
 }
 
+// Gives the bytes, then fails as a disk with a bad sector does, the way std::filebuf says
+// it: by throwing.
+class FailingAtTheEnd : public std::streambuf {
+  public:
+    explicit FailingAtTheEnd(std::string_view text) : text_(text) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override {
+        throw std::ios_base::failure("read", std::error_code(EIO, std::system_category()));
+    }
+
+  private:
+    std::string text_;
+};
+
+bool sameTouch(const app::ScriptedTouch& one, const app::ScriptedTouch& other) {
+    return one.loop == other.loop && one.action == other.action && one.x == other.x && one.y == other.y &&
+           one.finger == other.finger && one.line == other.line;
+}
+
+// Reads the bytes from a stream that ends well and from one that fails after them, side
+// by side.
+bool failsAfterTheTouchesOfAGoodRead(std::string_view text) {
+    std::istringstream endsWell{std::string(text)};
+    FailingAtTheEnd failingBuffer(text);
+    std::istream fails(&failingBuffer);
+    app::InputScriptReader good(endsWell, std::string(kSourceName), kLastLoop);
+    app::InputScriptReader failing(fails, std::string(kSourceName), kLastLoop);
+    for (;;) {
+        const auto expected = good.next();
+        const auto got = failing.next();
+        if (const auto* error = std::get_if<app::InputScriptError>(&got)) {
+            return isOneReadableLine(error->message);
+        }
+        const auto* touch = std::get_if<app::ScriptedTouch>(&got);
+        const auto* expectedTouch = std::get_if<app::ScriptedTouch>(&expected);
+        if (touch == nullptr || expectedTouch == nullptr || !sameTouch(*touch, *expectedTouch)) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         }
     } else if (!isOneReadableLine(std::get<app::InputScriptError>(result).message)) {
+        __builtin_trap();
+    }
+    if (!failsAfterTheTouchesOfAGoodRead(text)) {
         __builtin_trap();
     }
     return 0;

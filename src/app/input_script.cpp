@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -102,6 +103,25 @@ std::variant<ScriptedTouch, std::string> parseLine(const std::vector<std::string
     return touch;
 }
 
+// What a failed read of the stream says: the system's reason when it gives one
+// ("Input/output error"), else the exception's own text, on one readable line.
+std::string readFailureReason(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::system_error& error) {
+        const std::error_category& category = error.code().category();
+        if (error.code().value() != 0 &&
+            (category == std::system_category() || category == std::generic_category())) {
+            return shownText(error.code().message(), kShownPathBytes);
+        }
+        return shownText(error.what(), kShownPathBytes);
+    } catch (const std::exception& error) {
+        return shownText(error.what(), kShownPathBytes);
+    } catch (...) {
+        return "the stream failed";
+    }
+}
+
 }  // namespace
 
 InputScriptReader::InputScriptReader(std::istream& stream, std::string sourceName, std::int64_t lastLoop)
@@ -118,6 +138,18 @@ std::variant<bool, InputScriptError> InputScriptReader::readLine() {
     if (buffer_ == nullptr) {
         return false;
     }
+    const std::int64_t linesBefore = lineNumber_;
+    try {
+        return readLineFromBuffer();
+    } catch (...) {
+        // A stream buffer says a read error only by throwing (std::filebuf does, with the
+        // system's reason): it is no end of the script, whose rest is unknown.
+        lineNumber_ = linesBefore + 1;
+        return errorAtLine("cannot read: " + readFailureReason(std::current_exception()));
+    }
+}
+
+std::variant<bool, InputScriptError> InputScriptReader::readLineFromBuffer() {
     using Traits = std::streambuf::traits_type;
     int next = buffer_->sbumpc();
     if (Traits::eq_int_type(next, Traits::eof())) {

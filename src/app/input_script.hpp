@@ -15,7 +15,9 @@
 // a line is at most kLongestScriptLine bytes (comment included, "\n" or "\r\n" not),
 // and one loop takes at most kMostScriptLinesPerLoop lines (its touches with the blank
 // and comment lines before them), so that an endless or binary stream ends in an error
-// at once. The first bad line ends the reading with "FILE:LINE: reason".
+// at once. The first bad line ends the reading with "FILE:LINE: reason"; so does a read
+// error of the stream ("FILE:LINE: cannot read: Input/output error", LINE the line it
+// failed in), which is never taken for the end of the script.
 
 #include <cstdint>
 #include <filesystem>
@@ -61,8 +63,10 @@ class InputScriptReader {
     std::variant<ScriptedTouch, EndOfScript, InputScriptError> next();
 
   private:
-    // False at the end of the stream; an error when the line is too long.
+    // False at the end of the stream; an error when the line is too long or the stream
+    // fails to read (its buffer throws), which is never taken for the end.
     std::variant<bool, InputScriptError> readLine();
+    std::variant<bool, InputScriptError> readLineFromBuffer();
     InputScriptError errorAtLine(const std::string& reason) const;
 
     std::streambuf* buffer_;

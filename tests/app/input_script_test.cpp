@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <exception>
+#include <ios>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "program_run.hpp"
@@ -79,6 +84,60 @@ TEST(InputScript, TheReaderGivesEveryTouchBeforeTheFirstBadLineThenOnlyItsError)
         ASSERT_TRUE(std::holds_alternative<InputScriptError>(next));
         EXPECT_EQ(std::get<InputScriptError>(next).message,
                   "-:3: unknown action \"jump\" (expected down, move or up)");
+    }
+}
+
+// Gives `text`, then fails as a disk with a bad sector does: the read after it throws,
+// as std::filebuf throws when the system's read fails.
+class FailingBuffer : public std::streambuf {
+  public:
+    FailingBuffer(std::string text, std::exception_ptr failure)
+        : text_(std::move(text)), failure_(std::move(failure)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override { std::rethrow_exception(failure_); }
+
+  private:
+    std::string text_;
+    std::exception_ptr failure_;
+};
+
+struct ReadFailure {
+    std::string text;  // what the stream gives before it fails
+    std::exception_ptr failure;
+    std::vector<std::int64_t> linesDelivered;
+    std::string message;
+};
+
+TEST(InputScript, AReadErrorAfterSomeLinesIsAnErrorAtTheLineItCutAndNeverTheEndOfTheScript) {
+    const auto diskError = std::make_exception_ptr(
+        std::ios_base::failure("underflow", std::error_code(EIO, std::system_category())));
+    const std::vector<ReadFailure> cases = {
+        {"1 down 1 1\n# lift\n2 up 1 1\n", diskError, {1, 3}, "in.txt:4: cannot read: Input/output error"},
+        // The line it cut reads as a whole touch ("2 up 1 1" of "2 up 1 15"): not taken.
+        {"1 down 1 1\n2 up 1 1", diskError, {1}, "in.txt:2: cannot read: Input/output error"},
+        {"",
+         std::make_exception_ptr(std::runtime_error("lost\nconnection")),
+         {},
+         "in.txt:1: cannot read: lost\\x0aconnection"},
+    };
+    for (const ReadFailure& failing : cases) {
+        SCOPED_TRACE(failing.message);
+        FailingBuffer buffer(failing.text, failing.failure);
+        std::istream stream(&buffer);
+        app::InputScriptReader reader(stream, "in.txt", 10);
+        for (const std::int64_t line : failing.linesDelivered) {
+            auto next = reader.next();
+            ASSERT_TRUE(std::holds_alternative<ScriptedTouch>(next));
+            EXPECT_EQ(std::get<ScriptedTouch>(next).line, line);
+        }
+        for (int again = 0; again < 2; ++again) {
+            auto next = reader.next();
+            ASSERT_TRUE(std::holds_alternative<InputScriptError>(next));
+            EXPECT_EQ(std::get<InputScriptError>(next).message, failing.message);
+        }
     }
 }
 

@@ -231,6 +231,33 @@ TEST(ScriptStream, ABadLineEndsAFileBeforeLoopZeroAndTheStandardInputWhereItIsRe
     EXPECT_EQ(traceRecords(app_test::readFile(trace)).size(), 6u);
 }
 
+TEST(ScriptStream, AReadErrorEndsTheRunWithTheSystemsReasonAndIsNeverTakenForTheEnd) {
+    if (!std::filesystem::exists("/proc/self/mem")) {
+        GTEST_SKIP() << "no /proc here";
+    }
+    ScratchFolder scratch;
+    const auto trace = scratch.path() / "trace.jsonl";
+
+    // The program's own memory from address 0, which is never mapped: the file opens and
+    // its first read fails.
+    const ProgramRun file = runTambelorina(
+        {"--headless", "--frames", "10", "--input", "/proc/self/mem", "--trace", trace.string()},
+        scratch.path());
+    EXPECT_EQ(file.exitStatus, 2);
+    EXPECT_EQ(file.err, "/proc/self/mem:1: cannot read: Input/output error\n");
+    EXPECT_FALSE(std::filesystem::exists(trace));
+
+    // A folder as the standard input opens, and every read of it fails.
+    RunOptions folder;
+    folder.standardInput = scratch.path();
+    const ProgramRun input = runTambelorina(
+        {"--headless", "--frames", "10", "--input", "-", "--trace", trace.string()}, scratch.path(), folder);
+    EXPECT_EQ(input.exitStatus, 2);
+    EXPECT_EQ(input.err, "-:1: cannot read: Is a directory\n");
+    // The first line is read after loop 0 is drawn.
+    EXPECT_EQ(traceRecords(app_test::readFile(trace)).size(), 1u);
+}
+
 TEST(ScriptStream, AScriptThatCannotBeOpenedGivesTheSystemsReason) {
     ScratchFolder scratch;
     const auto missing = scratch.path() / "missing.txt";
