@@ -1,6 +1,7 @@
 #include "fading_pictures.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -94,6 +95,7 @@ void FadingPictures::prepare(const PixelBox& stage) {
 
 void FadingPictures::letAllGo() {
     pictures_.clear();
+    holdsAny_.store(false, std::memory_order_relaxed);
     memoryUsed_ = 0;
 }
 
@@ -103,57 +105,30 @@ void FadingPictures::beginDraw(const PixelBox& stage) {
         letAllGo();
         stage_ = stage;
     }
+    // Memory still being touched is left alone: waiting for it would cost this draw what
+    // touching it ahead was to save.
+    if (touching_.valid() && touching_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        touching_ = {};
+    }
+    memoryReady_ = !touching_.valid();
     ++draw_;
 }
 
 void FadingPictures::endDraw() {
     const std::lock_guard lock(mutex_);
-    std::vector<Picture*> due;
     bool anyHeld = false;
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-        Picture& picture = *it->second;
-        if (picture.lastDraw != draw_) {
+        if (it->second->lastDraw != draw_) {
             it = pictures_.erase(it);
-            continue;
+        } else {
+            anyHeld = anyHeld || it->second->pixels != nullptr;
+            ++it;
         }
-        anyHeld = anyHeld || picture.pixels != nullptr;
-        if (picture.pixels == nullptr && picture.drawBefore + 1 == draw_) {
-            due.push_back(&picture);
-        }
-        ++it;
     }
     if (!anyHeld) {
         memoryUsed_ = 0;
     }
-    if (due.empty()) {
-        return;
-    }
-    // The largest first: a large fill saves the most. Equal sizes keep the order of their
-    // keys, so that the same parts get memory whatever order the threads drew them in.
-    std::stable_sort(due.begin(), due.end(), [](const Picture* a, const Picture* b) {
-        return static_cast<std::int64_t>(a->box.width) * a->box.height >
-               static_cast<std::int64_t>(b->box.width) * b->box.height;
-    });
-    const std::size_t wanted = static_cast<std::size_t>(stage_.width) *
-                               static_cast<std::size_t>(stage_.height) *
-                               static_cast<std::size_t>(kMemoryBytesPerStagePixel);
-    if (!memory_ || memoryBytes_ < wanted) {
-        if (anyHeld) {
-            return;  // made anew once the pictures in it are let go
-        }
-        makeMemory(wanted);
-    }
-    waitForMemory();
-    for (Picture* picture : due) {
-        const std::size_t bytes = pictureBytes(picture->format, picture->box);
-        if (bytes > memoryBytes_ - memoryUsed_) {
-            continue;
-        }
-        picture->stride = cairo_format_stride_for_width(picture->format, picture->box.width);
-        picture->pixels = memory_.get() + memoryUsed_;
-        picture->rowsDrawn.assign(static_cast<std::size_t>(picture->box.height), 0);
-        memoryUsed_ += bytes;
-    }
+    holdsAny_.store(!pictures_.empty(), std::memory_order_relaxed);
 }
 
 void FadingPictures::forget() {
@@ -173,20 +148,43 @@ std::size_t FadingPictures::keptPictures() const {
     }));
 }
 
-FadingPictures::Picture* FadingPictures::pictureFor(const Part& part, const PixelBox& box) {
+FadingPictures::Picture* FadingPictures::pictureFor(const Part& part, const PixelBox& box, bool mayMake) {
     const std::lock_guard lock(mutex_);
     const cairo_matrix_t& m = part.matrix;
-    std::unique_ptr<Picture>& held = pictures_[Key{part.key, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}}];
+    const Key key{part.key, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}};
+    if (!mayMake && pictures_.find(key) == pictures_.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<Picture>& held = pictures_[key];
     if (!held) {
         held = std::make_unique<Picture>();
         held->box = box;
         held->format = part.kind == Kind::Coverage ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
-        held->lastDraw = draw_;
-    } else if (held->lastDraw != draw_) {
-        held->drawBefore = held->lastDraw;
-        held->lastDraw = draw_;
     }
-    return held->pixels != nullptr ? held.get() : nullptr;
+    Picture& picture = *held;
+    picture.lastDraw = draw_;
+    if (picture.pixels != nullptr || !mayMake || picture.firstDraw == draw_ || !memoryReady_) {
+        return picture.pixels != nullptr ? &picture : nullptr;
+    }
+    picture.firstDraw = draw_;  // one try a draw
+    const std::size_t wanted = static_cast<std::size_t>(stage_.width) *
+                               static_cast<std::size_t>(stage_.height) *
+                               static_cast<std::size_t>(kMemoryBytesPerStagePixel);
+    if (!memory_ || memoryBytes_ < wanted) {
+        if (memoryUsed_ > 0) {
+            return nullptr;  // made anew once the pictures in it are let go
+        }
+        makeMemory(wanted);
+    }
+    const std::size_t bytes = pictureBytes(picture.format, box);
+    if (!memory_ || bytes > memoryBytes_ - memoryUsed_) {
+        return nullptr;
+    }
+    picture.stride = cairo_format_stride_for_width(picture.format, box.width);
+    picture.pixels = memory_.get() + memoryUsed_;
+    picture.rowsDrawn.assign(static_cast<std::size_t>(box.height), 0);
+    memoryUsed_ += bytes;
+    return &picture;
 }
 
 cairo_surface_t* FadingPictures::rowsOf(const Picture& picture, int top, int bottom) {
@@ -307,7 +305,7 @@ bool FadingPictures::paint(cairo_t* cr, const Part& part, double alpha) {
     if (static_cast<std::int64_t>(box.width) * box.height < kSmallestPart) {
         return false;
     }
-    Picture* picture = pictureFor(part, box);
+    Picture* picture = pictureFor(part, box, alpha < 1.0);
     if (picture == nullptr) {
         return false;
     }

@@ -13,17 +13,21 @@
 // the faded colour through it, as cairo fills it; a gradient or bitmap fill is kept as
 // its colours and painted with the alpha.
 //
-// Which parts get a picture: those drawn faded under the same matrix in two draws in a
-// row (a part that moves gets none), larger than kSmallestPart pixels (a smaller one
-// draws about as fast as a picture paints), the largest first while the pictures' memory
-// lasts. That is decided between draws, so it is the same however the draws are shared
-// among threads, and the part is painted from its picture from the next draw on. A
-// picture the last draw did not use is let go.
+// Which parts get a picture: every one drawn faded that is larger than kSmallestPart
+// pixels (a smaller one draws about as fast as a picture paints), while the pictures'
+// memory lasts; the first faded draw makes the picture (drawing the part at full opacity
+// costs what drawing it faded does) and paints it. A picture the last draw did not use
+// is let go, so a part that moves gets a new picture every draw, each costing its
+// painting more than drawing the part directly would. Should the memory run out, which
+// parts of a draw got one would depend on the order the threads reached them: each is
+// the same picture to within rounding. The intro's fade takes less than it has.
 //
 // The memory: kMemoryBytesPerStagePixel bytes a stage pixel, made by prepare() and
 // touched on a thread of its own, because fresh memory costs far more to touch than
 // drawing into it (each page faults in): a fade's pictures made in fresh memory would
-// cost several frames. A draw without it prepared makes it when a picture first needs it.
+// cost several frames. A draw while it is being touched makes no picture; a draw
+// without it prepared makes it untouched when a picture first needs it. It is taken from
+// the start and given back all at once, when no picture is held.
 //
 // Shared by every drawing thread. A picture covers the part's device box within the
 // stage's pixels, and its rows are drawn as the strips that need them come, each strip
@@ -38,6 +42,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -86,14 +91,19 @@ class FadingPictures {
 
     // Between draws, on one thread. A draw of another stage's pixels lets every picture go.
     void beginDraw(const PixelBox& stage);
-    // Lets go of the pictures this draw did not use, and gives memory to the parts due one.
+    // Lets go of the pictures this draw did not use.
     void endDraw();
     void forget();
 
     // From any drawing thread during a draw: paints `part` with `alpha` onto cr (whose
     // current path is cleared) within cr's clip and returns true, or draws nothing and
-    // returns false. cr's state is left as it was found.
+    // returns false. cr's state is left as it was found. At full opacity only a picture
+    // already made is painted (the end of a fade in: the same picture as the part drawn).
     bool paint(cairo_t* cr, const Part& part, double alpha);
+
+    // Whether any part was given a picture by the last draw, for painters to ask before
+    // offering a part at full opacity.
+    bool holdsAny() const { return holdsAny_.load(std::memory_order_relaxed); }
 
     // The bytes of memory the pictures kept take, and the parts that have one.
     std::int64_t keptBytes() const;
@@ -109,7 +119,7 @@ class FadingPictures {
     };
     struct Picture {
         std::uint64_t lastDraw = 0;
-        std::uint64_t drawBefore = 0;  // the draw before lastDraw that drew it, 0 for none
+        std::uint64_t firstDraw = 0;  // the last draw that tried to give it memory
         PixelBox box;
         cairo_format_t format = CAIRO_FORMAT_ARGB32;
         int stride = 0;
@@ -117,7 +127,9 @@ class FadingPictures {
         std::vector<unsigned char> rowsDrawn;
     };
 
-    Picture* pictureFor(const Part& part, const PixelBox& box);
+    // The part's picture, made now when `mayMake` and it is due one; null when the part
+    // is to be drawn directly.
+    Picture* pictureFor(const Part& part, const PixelBox& box, bool mayMake);
     // Draws the rows [top, bottom) of the picture not drawn yet; false when cairo fails.
     static bool drawRows(cairo_t* cr, const Part& part, Picture& picture, int top, int bottom);
     // Blends the picture's rows [top, bottom) onto cr's target itself where cr's clip is
@@ -142,6 +154,8 @@ class FadingPictures {
     std::size_t memoryBytes_ = 0;
     std::size_t memoryUsed_ = 0;  // pictures take it from the start, and give it back all at once
     std::future<void> touching_;
+    bool memoryReady_ = true;  // for this draw: no thread is touching it
+    std::atomic<bool> holdsAny_{false};
 };
 
 }  // namespace render

@@ -163,7 +163,8 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
             box.y - kPathSlack >= clipBottom || box.bottom() + kPathSlack <= clipTop) {
             continue;
         }
-        const bool faded = fading_ != nullptr && !coverage && alpha < 1.0;
+        // At full opacity too while pictures are held: a fade in ends on its picture.
+        const bool faded = fading_ != nullptr && !coverage && (alpha < 1.0 || fading_->holdsAny());
         const player::Rectangle partBox{box.x - kPathSlack, box.y - kPathSlack, box.width + 2 * kPathSlack,
                                         box.height + 2 * kPathSlack};
         if (style.fill && !(faded && paintFaded(cr, path, matrix, partBox, alpha, false))) {
