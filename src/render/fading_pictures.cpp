@@ -13,6 +13,10 @@ namespace render {
 
 namespace {
 
+std::ptrdiff_t bytesPerPixel(cairo_format_t format) {
+    return format == CAIRO_FORMAT_A8 ? 1 : 4;
+}
+
 // Pictures start on cache lines.
 constexpr std::size_t kAlignment = 64;
 
@@ -39,11 +43,16 @@ PixelBox pixelsWithin(const player::Rectangle& box, const PixelBox& stage) {
             static_cast<int>(bottom - top)};
 }
 
-// A target the pictures can be painted onto pixel for pixel: an image surface drawn on
-// directly, not a group, at one device unit a pixel and whole-pixel offsets.
+// A target the pictures can be blended onto pixel for pixel: an image surface of 32-bit
+// pixels drawn on directly, not a group, at one device unit a pixel and whole-pixel
+// offsets.
 bool paintableTarget(cairo_t* cr) {
     cairo_surface_t* target = cairo_get_target(cr);
     if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return false;
+    }
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
         return false;
     }
     double scaleX = 0.0;
@@ -95,7 +104,6 @@ void FadingPictures::prepare(const PixelBox& stage) {
 
 void FadingPictures::letAllGo() {
     pictures_.clear();
-    holdsAny_.store(false, std::memory_order_relaxed);
     memoryUsed_ = 0;
 }
 
@@ -128,7 +136,6 @@ void FadingPictures::endDraw() {
     if (!anyHeld) {
         memoryUsed_ = 0;
     }
-    holdsAny_.store(!pictures_.empty(), std::memory_order_relaxed);
 }
 
 void FadingPictures::forget() {
@@ -148,13 +155,10 @@ std::size_t FadingPictures::keptPictures() const {
     }));
 }
 
-FadingPictures::Picture* FadingPictures::pictureFor(const Part& part, const PixelBox& box, bool mayMake) {
+FadingPictures::Picture* FadingPictures::pictureFor(const Part& part, const PixelBox& box) {
     const std::lock_guard lock(mutex_);
     const cairo_matrix_t& m = part.matrix;
     const Key key{part.key, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}};
-    if (!mayMake && pictures_.find(key) == pictures_.end()) {
-        return nullptr;
-    }
     std::unique_ptr<Picture>& held = pictures_[key];
     if (!held) {
         held = std::make_unique<Picture>();
@@ -163,7 +167,7 @@ FadingPictures::Picture* FadingPictures::pictureFor(const Part& part, const Pixe
     }
     Picture& picture = *held;
     picture.lastDraw = draw_;
-    if (picture.pixels != nullptr || !mayMake || picture.firstDraw == draw_ || !memoryReady_) {
+    if (picture.pixels != nullptr || picture.firstDraw == draw_ || !memoryReady_) {
         return picture.pixels != nullptr ? &picture : nullptr;
     }
     picture.firstDraw = draw_;  // one try a draw
@@ -193,7 +197,8 @@ cairo_surface_t* FadingPictures::rowsOf(const Picture& picture, int top, int bot
         picture.box.width, bottom - top, picture.stride);
 }
 
-bool FadingPictures::drawRows(cairo_t* cr, const Part& part, Picture& picture, int top, int bottom) {
+bool FadingPictures::drawRows(cairo_t* cr, const Part& part, Picture& picture, int top, int bottom,
+                              const DeviceBox& clip) {
     const auto drawn = [&picture](int row) {
         return picture.rowsDrawn[static_cast<std::size_t>(row - picture.box.y)] != 0;
     };
@@ -219,6 +224,10 @@ bool FadingPictures::drawRows(cairo_t* cr, const Part& part, Picture& picture, i
     cairo_set_line_join(out, cairo_get_line_join(cr));
     cairo_set_miter_limit(out, cairo_get_miter_limit(cr));
     cairo_set_tolerance(out, cairo_get_tolerance(cr));
+    // Under the clip the part is drawn under: cairo works out the edges of what it fills
+    // otherwise within a clip whose sides cut pixels than within one of whole pixels.
+    cairo_rectangle(out, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    cairo_clip(out);
     if (part.kind == Kind::Coverage) {
         cairo_set_source_rgba(out, 0.0, 0.0, 0.0, 1.0);
     }
@@ -232,45 +241,24 @@ bool FadingPictures::drawRows(cairo_t* cr, const Part& part, Picture& picture, i
     return true;
 }
 
-bool FadingPictures::blendDirectly(cairo_t* cr, const Part& part, const Picture& picture, double alpha,
-                                   int top, int bottom) {
+void FadingPictures::blendRows(cairo_t* cr, const Part& part, const Picture& picture, double alpha,
+                               const PixelBox& area) {
     cairo_surface_t* target = cairo_get_target(cr);
-    const cairo_format_t format = cairo_image_surface_get_format(target);
-    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
-        return false;
-    }
-    // Only through a clip of one rectangle of whole pixels: a mask's shape is cairo's to
-    // apply.
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-    const bool oneRectangle = clips->status == CAIRO_STATUS_SUCCESS && clips->num_rectangles == 1;
-    const cairo_rectangle_t clip = oneRectangle ? clips->rectangles[0] : cairo_rectangle_t{};
-    cairo_rectangle_list_destroy(clips);
-    if (!oneRectangle || clip.x != std::floor(clip.x) || clip.y != std::floor(clip.y) ||
-        clip.width != std::floor(clip.width) || clip.height != std::floor(clip.height)) {
-        return false;
-    }
     double offsetX = 0.0;
     double offsetY = 0.0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    // The pixels to blend, in device pixels: the picture's rows within the clip and the
-    // target's own pixels.
-    const double left = std::max({static_cast<double>(picture.box.x), clip.x, -offsetX});
-    const double right = std::min({static_cast<double>(picture.box.right()), clip.x + clip.width,
-                                   cairo_image_surface_get_width(target) - offsetX});
-    const double upper = std::max({static_cast<double>(top), clip.y, -offsetY});
-    const double lower = std::min({static_cast<double>(bottom), clip.y + clip.height,
-                                   cairo_image_surface_get_height(target) - offsetY});
-    if (!(left < right) || !(upper < lower)) {
-        return true;
+    // Within the target's own pixels too.
+    const int x0 = std::max(area.x, static_cast<int>(-offsetX));
+    const int x1 = std::min(area.right(), cairo_image_surface_get_width(target) - static_cast<int>(offsetX));
+    const int y0 = std::max(area.y, static_cast<int>(-offsetY));
+    const int y1 =
+        std::min(area.bottom(), cairo_image_surface_get_height(target) - static_cast<int>(offsetY));
+    if (x0 >= x1 || y0 >= y1) {
+        return;
     }
-    const int x0 = static_cast<int>(left);
-    const int width = static_cast<int>(right) - x0;
-    const int y0 = static_cast<int>(upper);
-    const int y1 = static_cast<int>(lower);
     cairo_surface_flush(target);
     unsigned char* targetPixels = cairo_image_surface_get_data(target);
     const int targetStride = cairo_image_surface_get_stride(target);
-    const int targetX = x0 + static_cast<int>(offsetX);
     std::uint32_t colour = 0;
     if (part.kind == Kind::Coverage) {
         const double a = part.colour[3] * alpha;
@@ -283,21 +271,23 @@ bool FadingPictures::blendDirectly(cairo_t* cr, const Part& part, const Picture&
         auto* row =
             reinterpret_cast<std::uint32_t*>(
                 targetPixels + static_cast<std::ptrdiff_t>(y + static_cast<int>(offsetY)) * targetStride) +
-            targetX;
+            (x0 + static_cast<int>(offsetX));
         const unsigned char* source =
-            picture.pixels + static_cast<std::ptrdiff_t>(y - picture.box.y) * picture.stride;
+            picture.pixels + static_cast<std::ptrdiff_t>(y - picture.box.y) * picture.stride +
+            static_cast<std::ptrdiff_t>(x0 - picture.box.x) * bytesPerPixel(picture.format);
         if (part.kind == Kind::Coverage) {
-            blendColourThroughCoverage(row, source + (x0 - picture.box.x), width, colour);
+            blendColourThroughCoverage(row, source, x1 - x0, colour);
         } else {
-            blendWithAlpha(row, reinterpret_cast<const std::uint32_t*>(source) + (x0 - picture.box.x), width,
-                           alpha);
+            blendWithAlpha(row, reinterpret_cast<const std::uint32_t*>(source), x1 - x0, alpha);
         }
     }
-    cairo_surface_mark_dirty_rectangle(target, targetX, y0 + static_cast<int>(offsetY), width, y1 - y0);
-    return true;
+    cairo_surface_mark_dirty_rectangle(target, x0 + static_cast<int>(offsetX), y0 + static_cast<int>(offsetY),
+                                       x1 - x0, y1 - y0);
 }
 
-bool FadingPictures::paint(cairo_t* cr, const Part& part, double alpha) {
+bool FadingPictures::paint(cairo_t* cr, const Part& part, double alpha, const DeviceBox& clip,
+                           Slivers& leftToDraw) {
+    leftToDraw.count = 0;
     if (!paintableTarget(cr)) {
         return false;
     }
@@ -305,42 +295,47 @@ bool FadingPictures::paint(cairo_t* cr, const Part& part, double alpha) {
     if (static_cast<std::int64_t>(box.width) * box.height < kSmallestPart) {
         return false;
     }
-    Picture* picture = pictureFor(part, box, alpha < 1.0);
+    Picture* picture = pictureFor(part, box);
     if (picture == nullptr) {
         return false;
     }
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    double clipLeft = 0.0;
-    double clipTop = 0.0;
-    double clipRight = 0.0;
-    double clipBottom = 0.0;
-    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
-    const int top = std::max(box.y, static_cast<int>(std::floor(clipTop)));
-    const int bottom = std::min(box.bottom(), static_cast<int>(std::ceil(clipBottom)));
-    if (top < bottom) {
-        if (!drawRows(cr, part, *picture, top, bottom)) {
-            cairo_restore(cr);
-            return false;
-        }
-        if (!blendDirectly(cr, part, *picture, alpha, top, bottom)) {
-            const CairoSurface rows(rowsOf(*picture, top, bottom));
-            cairo_new_path(cr);
-            cairo_rectangle(cr, box.x, top, box.width, bottom - top);
-            cairo_clip(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            if (part.kind == Kind::Coverage) {
-                cairo_set_source_rgba(cr, part.colour[0], part.colour[1], part.colour[2],
-                                      part.colour[3] * alpha);
-                cairo_mask_surface(cr, rows.get(), box.x, top);
-            } else {
-                cairo_set_source_surface(cr, rows.get(), box.x, top);
-                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-                cairo_paint_with_alpha(cr, alpha);
-            }
+    // The clip's pixels, and those it shows whole.
+    const int outerLeft = static_cast<int>(std::floor(clip.left));
+    const int outerTop = static_cast<int>(std::floor(clip.top));
+    const int outerRight = static_cast<int>(std::ceil(clip.right));
+    const int outerBottom = static_cast<int>(std::ceil(clip.bottom));
+    const int left = static_cast<int>(std::ceil(clip.left));
+    const int top = static_cast<int>(std::ceil(clip.top));
+    const int right = std::max(left, static_cast<int>(std::floor(clip.right)));
+    const int bottom = std::max(top, static_cast<int>(std::floor(clip.bottom)));
+    const int rowsTop = std::max(box.y, outerTop);
+    const int rowsBottom = std::min(box.bottom(), outerBottom);
+    if (rowsTop >= rowsBottom) {
+        cairo_new_path(cr);
+        return true;
+    }
+    if (!drawRows(cr, part, *picture, rowsTop, rowsBottom, clip)) {
+        return false;
+    }
+    const auto within = [&box](int x, int y, int width, int height) {
+        const int x0 = std::max(x, box.x);
+        const int y0 = std::max(y, box.y);
+        const int x1 = std::min(x + width, box.right());
+        const int y1 = std::min(y + height, box.bottom());
+        return x0 < x1 && y0 < y1 ? PixelBox{x0, y0, x1 - x0, y1 - y0} : PixelBox{};
+    };
+    blendRows(cr, part, *picture, alpha, within(left, top, right - left, bottom - top));
+    // Pixels the clip's sides cut: there the clip and the part's edges meet as only
+    // cairo works them out, so the part is drawn there as it always is.
+    const PixelBox cut[] = {within(outerLeft, outerTop, outerRight - outerLeft, top - outerTop),
+                            within(outerLeft, bottom, outerRight - outerLeft, outerBottom - bottom),
+                            within(outerLeft, top, left - outerLeft, bottom - top),
+                            within(right, top, outerRight - right, bottom - top)};
+    for (const PixelBox& sliver : cut) {
+        if (sliver.width > 0) {
+            leftToDraw.boxes[static_cast<std::size_t>(leftToDraw.count++)] = sliver;
         }
     }
-    cairo_restore(cr);
     cairo_new_path(cr);
     return true;
 }

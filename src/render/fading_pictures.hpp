@@ -35,14 +35,15 @@
 // threads): the strips of one draw never share a row, which is what lets two threads
 // work on one picture at once.
 //
-// Where there is no picture or it cannot be used (a target that is not an image surface
-// or is a group, cairo failing), paint() draws nothing and says so, and the caller draws
-// the part itself.
+// paint() is given cr's clip, one rectangle (a strip of the stage) whose sides may cut
+// pixels: the painter draws parts under a mask's shape itself. Where there is no picture
+// or it cannot be used (a target that is not an image surface of 32-bit pixels, or is a
+// group, cairo failing), paint() draws nothing and says so, and the caller draws the part
+// itself.
 
 #include <cairo.h>
 
 #include <array>
-#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -52,7 +53,7 @@
 #include <mutex>
 #include <vector>
 
-#include "list_drawing.hpp"
+#include "device_boxes.hpp"
 #include "player/geometry.hpp"
 
 namespace render {
@@ -95,15 +96,20 @@ class FadingPictures {
     void endDraw();
     void forget();
 
-    // From any drawing thread during a draw: paints `part` with `alpha` onto cr (whose
-    // current path is cleared) within cr's clip and returns true, or draws nothing and
-    // returns false. cr's state is left as it was found. At full opacity only a picture
-    // already made is painted (the end of a fade in: the same picture as the part drawn).
-    bool paint(cairo_t* cr, const Part& part, double alpha);
+    // Pixels on the sides of a clip that cut pixels, for the caller to draw the part on
+    // itself.
+    struct Slivers {
+        std::array<PixelBox, 4> boxes{};
+        int count = 0;
+        const PixelBox* begin() const { return boxes.data(); }
+        const PixelBox* end() const { return boxes.data() + count; }
+    };
 
-    // Whether any part was given a picture by the last draw, for painters to ask before
-    // offering a part at full opacity.
-    bool holdsAny() const { return holdsAny_.load(std::memory_order_relaxed); }
+    // From any drawing thread during a draw: paints `part` with `alpha` onto cr (whose
+    // current path is cleared) within `clip`, which is cr's clip, but for the pixels
+    // that the clip's sides cut, which it names in `leftToDraw`, and returns true, or draws nothing and
+    // returns false. cr's state is left as it was found.
+    bool paint(cairo_t* cr, const Part& part, double alpha, const DeviceBox& clip, Slivers& leftToDraw);
 
     // The bytes of memory the pictures kept take, and the parts that have one.
     std::int64_t keptBytes() const;
@@ -127,16 +133,17 @@ class FadingPictures {
         std::vector<unsigned char> rowsDrawn;
     };
 
-    // The part's picture, made now when `mayMake` and it is due one; null when the part
-    // is to be drawn directly.
-    Picture* pictureFor(const Part& part, const PixelBox& box, bool mayMake);
-    // Draws the rows [top, bottom) of the picture not drawn yet; false when cairo fails.
-    static bool drawRows(cairo_t* cr, const Part& part, Picture& picture, int top, int bottom);
-    // Blends the picture's rows [top, bottom) onto cr's target itself where cr's clip is
-    // one rectangle of whole pixels and the target holds 32-bit pixels; false, having
-    // done nothing, elsewhere.
-    static bool blendDirectly(cairo_t* cr, const Part& part, const Picture& picture, double alpha, int top,
-                              int bottom);
+    // The part's picture, made now when it is due one; null when the part is to be drawn
+    // directly.
+    Picture* pictureFor(const Part& part, const PixelBox& box);
+    // Draws the rows [top, bottom) of the picture not drawn yet, under `clip` as the part
+    // would be drawn directly; false when cairo fails.
+    static bool drawRows(cairo_t* cr, const Part& part, Picture& picture, int top, int bottom,
+                         const DeviceBox& clip);
+    // Blends the picture's pixels within `area` (device pixels, whose rows are drawn) onto
+    // cr's target.
+    static void blendRows(cairo_t* cr, const Part& part, const Picture& picture, double alpha,
+                          const PixelBox& area);
     static cairo_surface_t* rowsOf(const Picture& picture, int top, int bottom);
     // Memory of `bytes`, untouched; the caller has let go of every picture in the old.
     void makeMemory(std::size_t bytes);
@@ -155,7 +162,6 @@ class FadingPictures {
     std::size_t memoryUsed_ = 0;  // pictures take it from the start, and give it back all at once
     std::future<void> touching_;
     bool memoryReady_ = true;  // for this draw: no thread is touching it
-    std::atomic<bool> holdsAny_{false};
 };
 
 }  // namespace render

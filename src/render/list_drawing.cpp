@@ -144,7 +144,9 @@ void ListDrawing::drawMasked(const player::DisplayObject& mask, ChildIterator fi
     cairo_save(cr_);
     const auto* shape = dynamic_cast<const player::Shape*>(&mask);
     if (shape != nullptr && painters_.shapes.clipTo(cr_, shape->definition(), maskMatrix)) {
+        ++shapeClips_;
         drawChildren(first, last, parent, alpha);
+        --shapeClips_;
         cairo_restore(cr_);
         return;
     }
@@ -239,7 +241,8 @@ std::optional<DeviceBox> ListDrawing::leafBox(const player::DisplayObject& objec
 void ListDrawing::drawLeaf(const player::DisplayObject& object, const cairo_matrix_t& matrix, double alpha,
                            bool coverage) {
     if (const auto* shape = dynamic_cast<const player::Shape*>(&object)) {
-        painters_.shapes.paint(cr_, shape->definition(), matrix, alpha, coverage);
+        painters_.shapes.paint(cr_, shape->definition(), matrix, alpha, coverage,
+                               shapeClips_ == 0 && clipBox_ ? &*clipBox_ : nullptr);
     } else if (const auto* bitmap = dynamic_cast<const player::Bitmap*>(&object)) {
         painters_.bitmaps.paint(cr_, bitmap->definition(), matrix, alpha, coverage);
     } else if (const auto* text = dynamic_cast<const player::StaticText*>(&object)) {

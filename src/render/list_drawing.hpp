@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "bitmap_painter.hpp"
+#include "device_boxes.hpp"
 #include "font_faces.hpp"
 #include "player/definitions.hpp"
 #include "player/display_object.hpp"
@@ -56,30 +57,6 @@ struct Painters {
     TextPainter texts;
 };
 
-// An area in device units.
-struct DeviceBox {
-    double left = 0.0;
-    double top = 0.0;
-    double right = 0.0;
-    double bottom = 0.0;
-
-    bool meets(const DeviceBox& other) const {
-        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
-    }
-};
-
-// Whole device pixels.
-struct PixelBox {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    int right() const { return x + width; }
-    int bottom() const { return y + height; }
-    friend bool operator==(const PixelBox&, const PixelBox&) = default;
-};
-
 std::optional<DeviceBox> unite(const std::optional<DeviceBox>& a, const std::optional<DeviceBox>& b);
 
 // The object's matrix followed by its parent's; false when the result cannot draw
@@ -109,9 +86,11 @@ DeviceBox stageArea(const player::Stage& stage, const cairo_matrix_t& toDevice);
 class ListDrawing {
   public:
     // Draws onto cr, skipping leaves that fall wholly outside `visible` (device units).
-    // A drawing that only measures may take a null context.
-    ListDrawing(cairo_t* cr, Painters& painters, DeviceBox visible)
-        : cr_(cr), painters_(painters), visible_(visible) {}
+    // A drawing that only measures may take a null context. `clipBox`, when given, is
+    // cr's clip, one rectangle in device units (cairo tells only whole pixels of it):
+    // shapes drawn within it alone may paint faded parts from kept pictures.
+    ListDrawing(cairo_t* cr, Painters& painters, DeviceBox visible, std::optional<DeviceBox> clipBox = {})
+        : cr_(cr), painters_(painters), visible_(visible), clipBox_(clipBox) {}
 
     void drawObject(const player::DisplayObject& object, const cairo_matrix_t& parent, double parentAlpha);
     // Children from first to last, each mask with the siblings it masks.
@@ -133,6 +112,8 @@ class ListDrawing {
     cairo_t* cr_;
     Painters& painters_;
     DeviceBox visible_;
+    std::optional<DeviceBox> clipBox_;
+    int shapeClips_ = 0;  // masks of one shape clipping what is drawn now
 };
 
 template <typename Visit>

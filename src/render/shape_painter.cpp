@@ -140,7 +140,7 @@ const BuiltShape& ShapePainter::built(const player::ShapeDef& def, BuiltShape& o
 }
 
 void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_matrix_t& matrix, double alpha,
-                         bool coverage) {
+                         bool coverage, const DeviceBox* boxClip) {
     BuiltShape once;
     const BuiltShape& shape = built(def, once);
     cairo_identity_matrix(cr);
@@ -163,27 +163,49 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
             box.y - kPathSlack >= clipBottom || box.bottom() + kPathSlack <= clipTop) {
             continue;
         }
-        // At full opacity too while pictures are held: a fade in ends on its picture.
-        const bool faded = fading_ != nullptr && !coverage && (alpha < 1.0 || fading_->holdsAny());
+        const bool faded = fading_ != nullptr && boxClip != nullptr && !coverage && alpha < 1.0;
         const player::Rectangle partBox{box.x - kPathSlack, box.y - kPathSlack, box.width + 2 * kPathSlack,
                                         box.height + 2 * kPathSlack};
-        if (style.fill && !(faded && paintFaded(cr, path, matrix, partBox, alpha, false))) {
-            cairo_new_path(cr);
-            cairo_append_path(cr, &path.path);
-            if (coverage) {
-                cairo_fill(cr);
-            } else {
-                fillPath(cr, path, matrix, alpha);
+        // Draws the fill or the stroke from its picture where it has one; draws it directly
+        // (by `draw`) elsewhere, and on the pixels the picture leaves.
+        const auto drawPart = [&](bool stroke, const auto& draw) {
+            FadingPictures::Slivers leftToDraw;
+            if (!faded || !paintFaded(cr, path, matrix, partBox, alpha, stroke, *boxClip, leftToDraw)) {
+                draw();
+                return;
             }
+            for (const PixelBox& sliver : leftToDraw) {
+                cairo_save(cr);
+                cairo_identity_matrix(cr);
+                cairo_new_path(cr);
+                cairo_rectangle(cr, sliver.x, sliver.y, sliver.width, sliver.height);
+                cairo_clip(cr);
+                cairo_set_matrix(cr, &matrix);
+                draw();
+                cairo_restore(cr);
+            }
+        };
+        if (style.fill) {
+            drawPart(false, [&] {
+                cairo_new_path(cr);
+                cairo_append_path(cr, &path.path);
+                if (coverage) {
+                    cairo_fill(cr);
+                } else {
+                    fillPath(cr, path, matrix, alpha);
+                }
+            });
         }
-        if (style.line && !(faded && paintFaded(cr, path, matrix, partBox, alpha, true))) {
-            cairo_new_path(cr);
-            cairo_append_path(cr, &path.path);
-            cairo_set_line_width(cr, lineWidth(style.line->width, matrix));
-            if (!coverage) {
-                setColor(cr, style.line->color, alpha);
-            }
-            cairo_stroke(cr);
+        if (style.line) {
+            drawPart(true, [&] {
+                cairo_new_path(cr);
+                cairo_append_path(cr, &path.path);
+                cairo_set_line_width(cr, lineWidth(style.line->width, matrix));
+                if (!coverage) {
+                    setColor(cr, style.line->color, alpha);
+                }
+                cairo_stroke(cr);
+            });
         }
     }
     cairo_new_path(cr);
@@ -214,7 +236,8 @@ void ShapePainter::fillPath(cairo_t* cr, const BuiltPath& path, const cairo_matr
 }
 
 bool ShapePainter::paintFaded(cairo_t* cr, const BuiltPath& path, const cairo_matrix_t& matrix,
-                              const player::Rectangle& box, double alpha, bool stroke) {
+                              const player::Rectangle& box, double alpha, bool stroke, const DeviceBox& clip,
+                              FadingPictures::Slivers& leftToDraw) {
     const player::ShapePath& style = *path.source;
     // What drawing the part whole needs, held here so that the part's drawing function
     // captures one reference and costs no allocation.
@@ -257,7 +280,7 @@ bool ShapePainter::paintFaded(cairo_t* cr, const BuiltPath& path, const cairo_ma
             }
         };
     }
-    return fading_->paint(cr, part, alpha);
+    return fading_->paint(cr, part, alpha, clip, leftToDraw);
 }
 
 void ShapePainter::fillGradient(cairo_t* cr, const BuiltPath& path, double alpha, bool fading) {

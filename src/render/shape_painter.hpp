@@ -11,12 +11,11 @@
 #include "bitmap_painter.hpp"
 #include "cairo_handles.hpp"
 #include "definition_cache.hpp"
+#include "fading_pictures.hpp"
 #include "gradient_fill.hpp"
 #include "player/definitions.hpp"
 
 namespace render {
-
-class FadingPictures;
 
 struct BuiltPath {
     std::vector<cairo_path_data_t> data;
@@ -42,10 +41,12 @@ class ShapePainter {
     ShapePainter(const player::MovieDef& movie, BitmapPainter& bitmaps);
 
     // Draws the shape under `matrix`, which must be invertible, with every colour's
-    // alpha multiplied by `alpha`; a path wholly outside cr's clip is passed over. With `coverage` the filled
-    // areas and strokes are drawn with the current source, whatever their colour.
+    // alpha multiplied by `alpha`; a path wholly outside cr's clip is passed over. With
+    // `coverage` the filled areas and strokes are drawn with the current source, whatever
+    // their colour. `boxClip`, when given, is cr's clip, one rectangle in device units
+    // (not a mask's shape): faded parts may then be painted from their kept pictures.
     void paint(cairo_t* cr, const player::ShapeDef& def, const cairo_matrix_t& matrix, double alpha,
-               bool coverage);
+               bool coverage, const DeviceBox* boxClip = nullptr);
 
     // When the shape is a single filled path, clips to it (the way a mask of one shape
     // masks) and returns true; otherwise changes nothing and returns false.
@@ -73,10 +74,11 @@ class ShapePainter {
     // `alpha`; `fading` as for fillGradient.
     void fillPath(cairo_t* cr, const BuiltPath& path, const cairo_matrix_t& matrix, double alpha,
                   bool fading = false);
-    // Paints the path's fill, or its stroke, from a kept picture at `alpha`; false when
-    // it is to be drawn directly.
+    // Paints the path's fill, or its stroke, from a kept picture at `alpha` but for the
+    // pixels it names in `leftToDraw`; false when it is to be drawn directly.
     bool paintFaded(cairo_t* cr, const BuiltPath& path, const cairo_matrix_t& matrix,
-                    const player::Rectangle& box, double alpha, bool stroke);
+                    const player::Rectangle& box, double alpha, bool stroke, const DeviceBox& clip,
+                    FadingPictures::Slivers& leftToDraw);
 
     BitmapPainter& bitmaps_;
     GradientFiller gradients_;

@@ -114,7 +114,7 @@ void drawUnits(cairo_t* cr, Painters& painters, const FrameRecord& frame, const 
     if (!holder.drawsNothing && first < last) {
         DeviceBox visible;
         cairo_clip_extents(cr, &visible.left, &visible.top, &visible.right, &visible.bottom);
-        ListDrawing drawing(cr, painters, visible);
+        ListDrawing drawing(cr, painters, visible, clip);
         drawing.drawChildren(frame.unitStart(first), frame.unitStart(last), holder.matrix, holder.alpha);
     }
     cairo_restore(cr);

@@ -47,9 +47,9 @@ class StageRenderer {
     // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
     // and so are (unless the options say not to) up to four pictures of the stage's
     // size in device pixels: the stage as last drawn, what lies under all that moves,
-    // the bottom of that alone, and what has long stayed the same over it. Starts the drawing threads the options
-    // ask for, each with drawing forms of its own; where the system starts fewer, the
-    // work is shared among those there are.
+    // the bottom of that alone, and what has long stayed the same over it. Starts the drawing threads the
+    // options ask for, each with drawing forms of its own; where the system starts fewer, the work is shared
+    // among those there are.
     explicit StageRenderer(const player::MovieDef& movie, RenderOptions options = {});
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
