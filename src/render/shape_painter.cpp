@@ -94,7 +94,126 @@ void setColor(cairo_t* cr, player::Rgba color, double alpha) {
     cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0 * alpha);
 }
 
+// Paths of fewer segments are appended whole: leaving some out would save less than
+// it costs to find them.
+constexpr int kFewestSegmentsToTrim = 32;
+
 }  // namespace
+
+void ShapePainter::appendPath(cairo_t* cr, const BuiltPath& path, double reach) {
+    // A strip of a large picture shows a band of rows; a long outline crossing it (the
+    // track's) would be worked out whole for every strip. A run of segments that stays
+    // wholly above the band, or wholly below it, adds no edge inside it, nor does one
+    // straight line between the run's ends (it stays on the same side), so the run is
+    // replaced by that line: the band's pixels come out the same, and a subpath that
+    // never meets the band is left out. A stroke reaches `reach` device pixels beyond its
+    // path, and anti-aliasing a pixel more. But cairo fills a path of only level and
+    // upright lines by another method, which shades its edges otherwise: a path is
+    // appended whole where leaving runs out would turn it into one, or out of one.
+    const int points = path.path.num_data;
+    if (points < kFewestSegmentsToTrim * 2) {
+        cairo_append_path(cr, &path.path);
+        return;
+    }
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    double clipLeft = 0.0;
+    double clipTop = 0.0;
+    double clipRight = 0.0;
+    double clipBottom = 0.0;
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    cairo_set_matrix(cr, &matrix);
+    const double above = clipTop - reach - 2.0;
+    const double below = clipBottom + reach + 2.0;
+    const auto deviceY = [&matrix](const cairo_path_data_t& point) {
+        return matrix.yx * point.point.x + matrix.yy * point.point.y + matrix.y0;
+    };
+    // Whether a segment from `from` is a curve or a slanted line on the device.
+    const auto slanted = [&matrix](const cairo_path_data_t& header, const cairo_path_data_t& from) {
+        if (header.header.type == CAIRO_PATH_CURVE_TO) {
+            return true;
+        }
+        const cairo_path_data_t& to = (&header)[1];
+        const double x = to.point.x - from.point.x;
+        const double y = to.point.y - from.point.y;
+        constexpr double kLevel = 1.0 / 64.0;
+        return std::abs(matrix.xx * x + matrix.xy * y) > kLevel &&
+               std::abs(matrix.yx * x + matrix.yy * y) > kLevel;
+    };
+    bool pathSlanted = false;
+    bool trimmedSlanted = false;
+    const cairo_path_data_t* from = nullptr;  // the current point
+    trimmed_.clear();
+    const cairo_path_data_t* subpathStart = nullptr;  // its move, until the subpath meets the band
+    const cairo_path_data_t* skippedTo = nullptr;     // the end of the run left out, if any
+    bool subpathShown = false;
+    const auto addLine = [this](const cairo_path_data_t& to) {
+        cairo_path_data_t header;
+        header.header.type = CAIRO_PATH_LINE_TO;
+        header.header.length = 2;
+        trimmed_.push_back(header);
+        trimmed_.push_back(to);
+    };
+    const auto endSubpath = [&] {
+        if (subpathShown && skippedTo != nullptr) {
+            addLine(*skippedTo);  // the subpath closes from where it truly ends
+        }
+        subpathStart = nullptr;
+        skippedTo = nullptr;
+        subpathShown = false;
+    };
+    double lastY = 0.0;
+    for (int i = 0; i < points; i += path.path.data[i].header.length) {
+        const cairo_path_data_t& header = path.path.data[i];
+        const int length = header.header.length;
+        if (header.header.type == CAIRO_PATH_MOVE_TO) {
+            endSubpath();
+            subpathStart = &header;
+            from = &path.path.data[i + 1];
+            lastY = deviceY(*from);
+            continue;
+        }
+        if (header.header.type == CAIRO_PATH_CLOSE_PATH) {
+            endSubpath();
+            continue;
+        }
+        double top = lastY;
+        double bottom = lastY;
+        for (int k = 1; k < length; ++k) {
+            const double y = deviceY(path.path.data[i + k]);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        lastY = deviceY(path.path.data[i + length - 1]);
+        const bool isSlanted = from != nullptr && slanted(header, *from);
+        pathSlanted = pathSlanted || isSlanted;
+        from = &path.path.data[i + length - 1];
+        if (bottom < above || top > below) {
+            skippedTo = from;
+            continue;
+        }
+        trimmedSlanted = trimmedSlanted || isSlanted;
+        if (!subpathShown) {
+            if (subpathStart != nullptr) {
+                trimmed_.insert(trimmed_.end(), subpathStart, subpathStart + 2);
+            }
+            subpathShown = true;
+        }
+        if (skippedTo != nullptr) {
+            addLine(*skippedTo);
+            skippedTo = nullptr;
+        }
+        trimmed_.insert(trimmed_.end(), &header, &header + length);
+    }
+    endSubpath();
+    if (!pathSlanted || !trimmedSlanted) {
+        cairo_append_path(cr, &path.path);
+        return;
+    }
+    cairo_path_t trimmed{CAIRO_STATUS_SUCCESS, trimmed_.data(), static_cast<int>(trimmed_.size())};
+    cairo_append_path(cr, &trimmed);
+}
 
 ShapePainter::ShapePainter(const player::MovieDef& movie, BitmapPainter& bitmaps) : bitmaps_(bitmaps) {
     for (const auto& [id, def] : movie.characters) {
@@ -188,7 +307,7 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
         if (style.fill) {
             drawPart(false, [&] {
                 cairo_new_path(cr);
-                cairo_append_path(cr, &path.path);
+                appendPath(cr, path, 0.0);
                 if (coverage) {
                     cairo_fill(cr);
                 } else {
@@ -198,9 +317,11 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
         }
         if (style.line) {
             drawPart(true, [&] {
+                const double width = lineWidth(style.line->width, matrix);
                 cairo_new_path(cr);
-                cairo_append_path(cr, &path.path);
-                cairo_set_line_width(cr, lineWidth(style.line->width, matrix));
+                appendPath(cr, path,
+                           width * std::sqrt(std::abs(matrix.xx * matrix.yy - matrix.xy * matrix.yx)) / 2.0);
+                cairo_set_line_width(cr, width);
                 if (!coverage) {
                     setColor(cr, style.line->color, alpha);
                 }
@@ -257,7 +378,9 @@ bool ShapePainter::paintFaded(cairo_t* cr, const BuiltPath& path, const cairo_ma
         part.colour = {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
         part.drawWhole = [&whole](cairo_t* onPicture) {
             cairo_set_matrix(onPicture, whole.matrix);
-            cairo_append_path(onPicture, &whole.path->path);
+            const cairo_matrix_t& m = *whole.matrix;
+            whole.painter->appendPath(onPicture, *whole.path,
+                                      whole.lineWidth * std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)) / 2.0);
             cairo_set_line_width(onPicture, whole.lineWidth);
             cairo_stroke(onPicture);
         };
@@ -271,7 +394,7 @@ bool ShapePainter::paintFaded(cairo_t* cr, const BuiltPath& path, const cairo_ma
         }
         part.drawWhole = [&whole](cairo_t* onPicture) {
             cairo_set_matrix(onPicture, whole.matrix);
-            cairo_append_path(onPicture, &whole.path->path);
+            whole.painter->appendPath(onPicture, *whole.path, 0.0);
             if (whole.path->source->fill->kind == player::FillStyle::Kind::Solid) {
                 cairo_fill(onPicture);  // with the opaque source the picture's coverage is drawn with
             } else {

@@ -67,6 +67,10 @@ class ShapePainter {
     // The built shape, from the cache or into `once` for a definition of another movie.
     const BuiltShape& built(const player::ShapeDef& def, BuiltShape& once);
 
+    // Appends the path under cr's current matrix, but for runs of it that stay beyond
+    // the rows of cr's clip; `reach`: how far beyond its path a stroke reaches, in
+    // device pixels.
+    void appendPath(cairo_t* cr, const BuiltPath& path, double reach);
     // Fills the current path with the path's gradient, every stop's alpha multiplied by
     // `alpha`; `fading` when it is drawn at full opacity for a picture to be faded.
     void fillGradient(cairo_t* cr, const BuiltPath& path, double alpha, bool fading);
@@ -83,6 +87,7 @@ class ShapePainter {
     BitmapPainter& bitmaps_;
     GradientFiller gradients_;
     FadingPictures* fading_ = nullptr;
+    std::vector<cairo_path_data_t> trimmed_;  // kept, so that trimming a path costs no allocation
     DefinitionCache<player::ShapeDef, BuiltShape> shapes_;
 };
 
