@@ -195,9 +195,11 @@ void buildGradientTable(const std::vector<player::GradientStop>& stops, double a
         const auto mix = [f](double from, double to) { return from + f * (to - from); };
         // Faded from the colour at full opacity as a picture of the fill kept at full
         // opacity is faded (fading_pictures.hpp), so that the two give the same pixels.
-        const std::uint32_t colour = fadePixel(premultiplied(mix(before.a, after.a), mix(before.r, after.r),
-                                                             mix(before.g, after.g), mix(before.b, after.b)),
-                                               fading);
+        std::uint32_t colour = premultiplied(mix(before.a, after.a), mix(before.r, after.r),
+                                             mix(before.g, after.g), mix(before.b, after.b));
+        if (alpha < 1.0) {
+            colour = fadePixel(colour, fading);
+        }
         if (k > 0) {
             mostStep = std::max(mostStep, channelStep(table.colours[k - 1], colour));
         }
