@@ -47,9 +47,11 @@ class StageRenderer {
     // drawing forms of its shapes, bitmaps and texts are built on first use and kept,
     // and so are (unless the options say not to) up to four pictures of the stage's
     // size in device pixels: the stage as last drawn, what lies under all that moves,
-    // the bottom of that alone, and what has long stayed the same over it. Starts the drawing threads the
-    // options ask for, each with drawing forms of its own; where the system starts fewer, the work is shared
-    // among those there are.
+    // the bottom of that alone, and what has long stayed the same over it; and, for the
+    // fills and strokes of what fades, pictures at full opacity in memory of five more
+    // (fading_pictures.hpp). Starts the drawing threads the options ask for, each with
+    // drawing forms of its own; where the system starts fewer, the work is shared among
+    // those there are.
     explicit StageRenderer(const player::MovieDef& movie, RenderOptions options = {});
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
@@ -68,11 +70,12 @@ class StageRenderer {
     // Makes ahead what the first draws with these settings would otherwise make inside a
     // frame: the drawing forms of every shape, bitmap and static text of the movie, and
     // (when the renderer keeps pictures) the kept pictures of a stage of stageWidth ×
-    // stageHeight stage pixels in device pixels, their memory touched. For a front end
-    // to call where a pause costs no frame: when its window or drawing is set up or
-    // changes size. Drawing at other settings afterwards is as right as ever, only not
-    // prepared; settings draw() would refuse prepare nothing but the drawing forms, and
-    // a picture cairo cannot make now is left to the draw that needs it.
+    // stageHeight stage pixels in device pixels, their memory touched, and the fading
+    // pictures' memory, touched on a thread of its own after prepare() returns. For a
+    // front end to call where a pause costs no frame: when its window or drawing is set up
+    // or changes size. Drawing at other settings afterwards is as right as ever, only not
+    // prepared; settings draw() would refuse prepare nothing but the drawing forms, and a
+    // picture cairo cannot make now is left to the draw that needs it.
     void prepare(double stageWidth, double stageHeight, double scale, double offsetX = 0,
                  double offsetY = 0) const;
 
