@@ -43,6 +43,12 @@ PixelBox pixelsWithin(const player::Rectangle& box, const PixelBox& stage) {
             static_cast<int>(bottom - top)};
 }
 
+std::size_t memoryFor(const PixelBox& stage) {
+    const auto pixels = static_cast<std::size_t>(stage.width) * static_cast<std::size_t>(stage.height);
+    return std::min(pixels * static_cast<std::size_t>(FadingPictures::kMemoryBytesPerStagePixel),
+                    static_cast<std::size_t>(FadingPictures::kMostMemoryBytes));
+}
+
 // A target the pictures can be blended onto pixel for pixel: an image surface of 32-bit
 // pixels drawn on directly, not a group, at one device unit a pixel and whole-pixel
 // offsets.
@@ -88,8 +94,7 @@ void FadingPictures::makeMemory(std::size_t bytes) {
 }
 
 void FadingPictures::prepare(const PixelBox& stage) {
-    const std::size_t bytes = static_cast<std::size_t>(stage.width) * static_cast<std::size_t>(stage.height) *
-                              static_cast<std::size_t>(kMemoryBytesPerStagePixel);
+    const std::size_t bytes = memoryFor(stage);
     const std::lock_guard lock(mutex_);
     if (memory_ && memoryBytes_ >= bytes) {
         return;
@@ -171,9 +176,7 @@ FadingPictures::Picture* FadingPictures::pictureFor(const Part& part, const Pixe
         return picture.pixels != nullptr ? &picture : nullptr;
     }
     picture.firstDraw = draw_;  // one try a draw
-    const std::size_t wanted = static_cast<std::size_t>(stage_.width) *
-                               static_cast<std::size_t>(stage_.height) *
-                               static_cast<std::size_t>(kMemoryBytesPerStagePixel);
+    const std::size_t wanted = memoryFor(stage_);
     if (!memory_ || memoryBytes_ < wanted) {
         if (memoryUsed_ > 0) {
             return nullptr;  // made anew once the pictures in it are let go

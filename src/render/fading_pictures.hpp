@@ -20,14 +20,16 @@
 // is let go, so a part that moves gets a new picture every draw, each costing its
 // painting more than drawing the part directly would. Should the memory run out, which
 // parts of a draw got one would depend on the order the threads reached them: each is
-// the same picture to within rounding. The intro's fade takes less than it has.
+// the same picture to within rounding.
 //
-// The memory: kMemoryBytesPerStagePixel bytes a stage pixel, made by prepare() and
-// touched on a thread of its own, because fresh memory costs far more to touch than
-// drawing into it (each page faults in): a fade's pictures made in fresh memory would
-// cost several frames. A draw while it is being touched makes no picture; a draw
-// without it prepared makes it untouched when a picture first needs it. It is taken from
-// the start and given back all at once, when no picture is held.
+// The memory: kMemoryBytesPerStagePixel bytes a stage pixel (kMostMemoryBytes at most),
+// made by prepare() and touched on a thread of its own, because fresh memory costs far
+// more to touch than drawing into it (each page faults in): a fade's pictures made in
+// fresh memory would cost several frames. A draw while it is being touched makes no
+// picture; a draw without it prepared makes it untouched when a picture first needs it.
+// It is taken from the start and given back all at once, when no picture is held. The
+// intro's fade takes less than it has up to scale 4; at larger scales the parts
+// drawn first get one.
 //
 // Shared by every drawing thread. A picture covers the part's device box within the
 // stage's pixels, and its rows are drawn as the strips that need them come, each strip
@@ -62,6 +64,9 @@ class FadingPictures {
   public:
     // Enough for the intro's cross-fade, its two backgrounds' every part included.
     static constexpr std::int64_t kMemoryBytesPerStagePixel = 20;
+    // But no more than this, whatever the size: a window's largest drawing (8192 pixels
+    // high) would otherwise take close to a gigabyte. Scale 4 takes 49 MB.
+    static constexpr std::int64_t kMostMemoryBytes = std::int64_t{64} << 20;
     static constexpr std::int64_t kSmallestPart = 1024;
 
     // How a part is kept: as its coverage, painted with one colour through it, or as its
