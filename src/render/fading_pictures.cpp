@@ -8,6 +8,7 @@
 
 #include "cairo_handles.hpp"
 #include "pixel_blend.hpp"
+#include "pixel_grid.hpp"
 
 namespace render {
 
@@ -54,20 +55,11 @@ std::size_t memoryFor(const PixelBox& stage) {
 // offsets.
 bool paintableTarget(cairo_t* cr) {
     cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+    if (cairo_get_group_target(cr) != target || !imageOnPixelGrid(target)) {
         return false;
     }
     const cairo_format_t format = cairo_image_surface_get_format(target);
-    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
-        return false;
-    }
-    double scaleX = 0.0;
-    double scaleY = 0.0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    double offsetX = 0.0;
-    double offsetY = 0.0;
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    return scaleX == 1.0 && scaleY == 1.0 && offsetX == std::floor(offsetX) && offsetY == std::floor(offsetY);
+    return format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "pixel_blend.hpp"
+#include "pixel_grid.hpp"
 
 namespace render {
 
@@ -93,17 +94,7 @@ DeviceBox pathBox(cairo_t* cr) {
 }
 
 bool plainImageTarget(cairo_t* cr) {
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
-        return false;
-    }
-    double scaleX = 0;
-    double scaleY = 0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    double offsetX = 0;
-    double offsetY = 0;
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    return scaleX == 1.0 && scaleY == 1.0 && offsetX == std::floor(offsetX) && offsetY == std::floor(offsetY);
+    return imageOnPixelGrid(cairo_get_group_target(cr));
 }
 
 bool safeToSample(std::initializer_list<Affine> functions, const DeviceBox& box) {
