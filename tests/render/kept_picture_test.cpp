@@ -356,6 +356,48 @@ void PrintTo(const PixelBox& box, std::ostream* out) {
 
 namespace {
 
+// A long outline across the stage is drawn by each strip without the runs of it that
+// stay above or below the strip's rows: the pixels must be those of the whole outline,
+// for curves, for an outline of only level and upright lines (which cairo shades by
+// another method, so it is never cut) and for strokes.
+TEST(StripsOfAPicture, DrawLongOutlinesAsTheWholeOutline) {
+    testing::TestStage stage(100, 120);
+    player::ShapePath wave;  // a zig-zag of curves down the stage and back up
+    wave.segments.push_back(testing::moveTo(5, 2));
+    for (int i = 1; i <= 60; ++i) {
+        const double y = 2.0 + i * 1.9;
+        wave.segments.push_back(
+            {player::PathSegment::Kind::CurveTo, {i % 2 == 0 ? 5.0 : 45.0, y}, {25.0, y - 3.0}});
+    }
+    for (int i = 59; i >= 0; --i) {
+        wave.segments.push_back(testing::lineTo(i % 2 == 0 ? 52.0 : 90.0, 2.0 + i * 1.9 + 0.7));
+    }
+    wave.fill = player::FillStyle{};
+    wave.fill->color = {20, 120, 200, 255};
+    wave.line = player::LineStyle{1.5, {10, 10, 10, 200}};
+    player::ShapePath stairs;  // level and upright lines only
+    stairs.segments.push_back(testing::moveTo(60.25, 3.5));
+    for (int i = 1; i <= 40; ++i) {
+        const double y = 3.5 + i * 2.8;
+        stairs.segments.push_back(testing::lineTo(60.25 + (i % 2) * 7.5, y - 2.8));
+        stairs.segments.push_back(testing::lineTo(60.25 + (i % 2) * 7.5, y));
+    }
+    stairs.segments.push_back(testing::lineTo(98.5, 115.5));
+    stairs.segments.push_back(testing::lineTo(98.5, 3.5));
+    stairs.fill = player::FillStyle{};
+    stairs.fill->color = {200, 60, 20, 255};
+    stage.add(kRedSquare, player::ShapeDef{{wave, stairs}});
+    stage.show({place(1, kRedSquare, player::Matrix{1.0, 0.0, 0.0, 1.0, 0.3, 0.6})});
+    stage.start();
+    const StageRenderer inStrips(stage.movie(), RenderOptions{.keepPictures = true, .threads = 3});
+    const StageRenderer whole(stage.movie(), RenderOptions{.keepPictures = false});
+    for (const double scale : {2.0, 3.0}) {
+        const Image cut = renderStage(inStrips, stage.player().stage(), scale);
+        const Image expected = renderStage(whole, stage.player().stage(), scale);
+        EXPECT_EQ(cut.pixels, expected.pixels) << "scale " << scale;
+    }
+}
+
 // Units are known by their objects: what happens to one object costs a redraw of its
 // own area only, wherever it stands in the list and whatever is placed or removed below.
 TEST(FrameChanges, AChangeCostsOnlyTheAreaItTouches) {
