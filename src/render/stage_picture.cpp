@@ -12,6 +12,9 @@ namespace render {
 
 namespace {
 
+// Below this, drawing on one thread costs less than sharing the draw out (see update).
+constexpr double kDrawHereBelowMicroseconds = 600.0;
+
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 cairo_user_data_key_t pixelsKey;
 
@@ -126,13 +129,25 @@ bool StagePicture::update(const PixelBox& stage, bool opaque, const std::vector<
     stripDrawn_.assign(strips_.size(), 0);
     stripMicroseconds_.assign(strips_.size(), 0.0);
     cairo_surface_flush(surface_.get());
+    const auto drawOne = [&](std::size_t index, int worker) {
+        const auto start = std::chrono::steady_clock::now();
+        stripDrawn_[index] = drawStripOn(strips_[index], worker, drawStrip) ? 1 : 0;
+        stripMicroseconds_[index] =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    // Waking the other threads and waiting for the last of them can cost more than a
+    // small draw: one a sleeping thread takes up late (on a busy machine, milliseconds
+    // late) holds the frame back. A draw the last times say is that small is drawn here.
+    const std::optional<double> expected = plan_.expectedMicroseconds(areas);
+    const bool here = expected && *expected < kDrawHereBelowMicroseconds;
     try {
-        workers.run(strips_.size(), [&](std::size_t index, int worker) {
-            const auto start = std::chrono::steady_clock::now();
-            stripDrawn_[index] = drawStripOn(strips_[index], worker, drawStrip) ? 1 : 0;
-            stripMicroseconds_[index] =
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        });
+        if (here) {
+            for (std::size_t index = 0; index < strips_.size(); ++index) {
+                drawOne(index, 0);
+            }
+        } else {
+            workers.run(strips_.size(), drawOne);
+        }
     } catch (...) {
         forget();
         throw;

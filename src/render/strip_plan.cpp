@@ -69,6 +69,20 @@ void StripPlan::cut(const std::vector<PixelBox>& areas, int workers, std::vector
     }
 }
 
+std::optional<double> StripPlan::expectedMicroseconds(const std::vector<PixelBox>& areas) const {
+    double total = 0.0;
+    for (const PixelBox& area : areas) {
+        for (int row = area.y; row < area.bottom(); ++row) {
+            const double cost = rowCost(row, -1.0);
+            if (cost < 0.0) {
+                return std::nullopt;
+            }
+            total += cost;
+        }
+    }
+    return total;
+}
+
 void StripPlan::learn(const PixelBox& strip, double microseconds) {
     if (strip.height <= 0 || !(microseconds >= 0.0)) {
         return;

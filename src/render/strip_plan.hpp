@@ -12,6 +12,7 @@
 // count as the mean of those that were, or all alike. Where the strips fall changes no
 // pixel: cut between whole rows, every pixel is drawn as a draw of the whole area would.
 
+#include <optional>
 #include <vector>
 
 #include "list_drawing.hpp"
@@ -30,6 +31,10 @@ class StripPlan {
 
     // That drawing `strip` took `microseconds`.
     void learn(const PixelBox& strip, double microseconds);
+
+    // How long drawing `areas` should take by the last times; nothing when a row of them
+    // was never timed.
+    std::optional<double> expectedMicroseconds(const std::vector<PixelBox>& areas) const;
 
   private:
     double rowCost(int row, double unknown) const;
