@@ -82,4 +82,19 @@ TEST(StripPlan, CutsWhereTheRowsCostMoreIntoThinnerStrips) {
     EXPECT_EQ(strips.front().height, 100);
 }
 
+// What a draw should cost is known only for rows timed before: a picture drawn for the
+// first time, or a row it never drew, leaves it unknown (and the draw shared out).
+TEST(StripPlan, ExpectsTheCostOfTimedRowsOnly) {
+    StripPlan plan;
+    plan.setPicture(0, 100);
+    const std::vector<PixelBox> band{{0, 10, 50, 20}};
+    EXPECT_FALSE(plan.expectedMicroseconds(band).has_value()) << "never timed";
+    plan.learn({0, 0, 50, 40}, 80.0);  // 2 µs a row
+    ASSERT_TRUE(plan.expectedMicroseconds(band).has_value());
+    EXPECT_NEAR(*plan.expectedMicroseconds(band), 40.0, 1e-3);
+    EXPECT_FALSE(plan.expectedMicroseconds({{0, 30, 50, 20}}).has_value()) << "rows 40 to 49 never timed";
+    plan.setPicture(0, 120);
+    EXPECT_FALSE(plan.expectedMicroseconds(band).has_value()) << "a picture of another height starts afresh";
+}
+
 }  // namespace
