@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "render/cairo_handles.hpp"
@@ -184,14 +186,18 @@ std::vector<int> rowsOf(const PixelBox& box) {
 }
 
 TEST(FadingPictures, DrawsEachRowOfAPictureOnceHoweverTheStripsSplitThem) {
+    using Strips = std::vector<DeviceBox>;
     const struct {
         const char* what;
-        std::vector<DeviceBox> strips;
+        std::vector<Strips> draws;
     } cases[] = {
-        {"the whole stage", {{0, 0, 100, 80}}},
-        {"two strips", {{0, 0, 100, 30}, {0, 30, 100, 80}}},
-        {"a third strip below the part", {{0, 0, 100, 41}, {0, 41, 100, 70}, {0, 70, 100, 80}}},
-        {"strips of one row", {{0, 0, 100, 8}, {0, 8, 100, 9}, {0, 9, 100, 10}, {0, 10, 100, 80}}},
+        {"the whole stage", {{{0, 0, 100, 80}}}},
+        {"two strips", {{{0, 0, 100, 30}, {0, 30, 100, 80}}}},
+        {"a third strip below the part", {{{0, 0, 100, 41}, {0, 41, 100, 70}, {0, 70, 100, 80}}}},
+        {"strips of one row", {{{0, 0, 100, 8}, {0, 8, 100, 9}, {0, 9, 100, 10}, {0, 10, 100, 80}}}},
+        // The areas one draw redraws reach into rows an earlier draw drew, from either side.
+        {"bands of a fade's draws",
+         {{{0, 30, 100, 50}}, {{0, 0, 100, 40}}, {{0, 45, 100, 60}, {0, 60, 100, 80}}}},
     };
     for (const auto kind : {FadingPictures::Kind::Colours, FadingPictures::Kind::Coverage}) {
         for (const auto& c : cases) {
@@ -202,12 +208,16 @@ TEST(FadingPictures, DrawsEachRowOfAPictureOnceHoweverTheStripsSplitThem) {
             const int rounding = kind == FadingPictures::Kind::Coverage ? 0 : 1;
             const RecordedPart recorded(kind, 10.3, 7.6, 60.2, 49.5);  // rows 6 to 58
             FadingPictures pictures;
-            const CairoSurface target = backgroundTarget();
-            const CairoSurface expected = backgroundTarget();
-            drawStrips(pictures, target.get(), expected.get(), {&recorded}, 0.45, c.strips);
+            double alpha = 0.45;
+            for (const Strips& strips : c.draws) {
+                const CairoSurface target = backgroundTarget();
+                const CairoSurface expected = backgroundTarget();
+                drawStrips(pictures, target.get(), expected.get(), {&recorded}, alpha, strips);
+                EXPECT_LE(largestDifference(target.get(), expected.get()), rounding) << "alpha " << alpha;
+                alpha += 0.1;
+            }
             EXPECT_EQ(recorded.rowsDrawn(), rowsOf({9, 6, 63, 53}));
             EXPECT_EQ(pictures.keptPictures(), 1U);
-            EXPECT_LE(largestDifference(target.get(), expected.get()), rounding);
 
             // The next draw paints what is kept, in other strips and with another alpha.
             const std::size_t draws = recorded.drawn.size();
@@ -389,6 +399,67 @@ TEST(FadingPictures, NamesExactlyThePixelsAClipOffTheGridCuts) {
             }
         }
     }
+}
+
+// Threads painting strips of one draw at once, each through a surface of its own over
+// its rows as the renderer's are: every row of each picture drawn once, and the stage as
+// one thread draws it directly.
+TEST(FadingPictures, StripsPaintedByThreadsAtOnceShareThePictures) {
+    cairo_matrix_t moved;
+    cairo_matrix_init_translate(&moved, 25, 15);
+    RecordedPart coverage(FadingPictures::Kind::Coverage, 3.5, 2.25, 70, 60);
+    RecordedPart colours(FadingPictures::Kind::Colours, 20.75, 10.5, 60, 55);
+    RecordedPart movedCoverage(FadingPictures::Kind::Coverage, 3.5, 2.25, 70, 60, moved);
+    movedCoverage.part.key = coverage.part.key;
+    const std::vector<const RecordedPart*> parts{&coverage, &colours, &movedCoverage};
+    constexpr int kThreads = 4;
+    constexpr int kStripRows = 5;
+    FadingPictures pictures;
+    for (const double alpha : {0.3, 0.6, 0.9}) {
+        SCOPED_TRACE(alpha);
+        const CairoSurface target = backgroundTarget();
+        const CairoSurface expected = backgroundTarget();
+        cairo_surface_flush(target.get());
+        unsigned char* data = cairo_image_surface_get_data(target.get());
+        const int stride = cairo_image_surface_get_stride(target.get());
+        pictures.beginDraw(kStage);
+        std::vector<std::thread> threads;
+        std::atomic<int> painted{0};
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&, thread] {
+                for (int top = thread * kStripRows; top < kStage.height; top += kThreads * kStripRows) {
+                    const CairoSurface rows(cairo_image_surface_create_for_data(
+                        data + static_cast<std::ptrdiff_t>(top) * stride, CAIRO_FORMAT_ARGB32, kStage.width,
+                        kStripRows, stride));
+                    cairo_surface_set_device_offset(rows.get(), 0, -top);
+                    for (const RecordedPart* part : parts) {
+                        painted += paintWithin(pictures, rows.get(), *part, alpha,
+                                               {0, static_cast<double>(top), 100,
+                                                static_cast<double>(top + kStripRows)})
+                                       ? 1
+                                       : 0;
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        pictures.endDraw();
+        cairo_surface_mark_dirty(target.get());
+        EXPECT_EQ(painted, static_cast<int>(parts.size()) * kStage.height / kStripRows);
+        EXPECT_EQ(pictures.keptPictures(), parts.size());
+        {
+            const CairoContext cr(cairo_create(expected.get()));
+            for (const RecordedPart* part : parts) {
+                part->drawFaded(cr.get(), alpha);
+            }
+        }
+        EXPECT_LE(largestDifference(target.get(), expected.get()), 1);
+    }
+    EXPECT_EQ(coverage.rowsDrawn(), rowsOf({2, 1, 73, 63}));
+    EXPECT_EQ(colours.rowsDrawn(), rowsOf({19, 9, 63, 58}));
+    EXPECT_EQ(movedCoverage.rowsDrawn(), rowsOf({27, 16, 73, 63}));
 }
 
 // Once the memory made for the pictures is taken, the parts that come later are left to
