@@ -513,8 +513,8 @@ player::GradientStop stop(double ratio, player::Rgba colour) {
 }
 
 // Overlapping paths of every kind a fade keeps: a slanted linear gradient, a radial one,
-// a translucent fill with a stroke, and a wave of curves reaching across the stage (a
-// path long enough for strips to append only their part of it).
+// a translucent fill with a stroke, a wave of curves reaching across the stage and steps
+// down it (paths long enough for strips to append only their part of them).
 player::ShapeDef fadingShape() {
     player::ShapeDef shape;
     player::ShapePath linear;
@@ -570,6 +570,41 @@ player::ShapeDef fadingShape() {
     wave.fill->color = {250, 150, 20, 220};
     wave.line = player::LineStyle{1.5, {90, 0, 30, 200}};
     shape.paths.push_back(wave);
+
+    // Steps of level and upright lines down the stage, closed by curves at its foot: a
+    // strip above the foot that left the curves out would be filled by cairo's method
+    // for level and upright lines, which shades the steps' edges otherwise.
+    player::ShapePath steps;
+    steps.segments.push_back(testing::moveTo(2.3, 10.6));
+    for (int i = 0; i < 20; ++i) {
+        steps.segments.push_back(testing::lineTo(2.3 + 5.7 * (i + 1), 10.6 + 3.1 * i));
+        steps.segments.push_back(testing::lineTo(2.3 + 5.7 * (i + 1), 10.6 + 3.1 * (i + 1)));
+    }
+    steps.segments.push_back({player::PathSegment::Kind::CurveTo, {60, 86}, {110, 90}});
+    steps.segments.push_back({player::PathSegment::Kind::CurveTo, {2.3, 10.6}, {0, 84}});
+    steps.fill = player::FillStyle{};
+    steps.fill->color = {120, 0, 200, 170};
+    shape.paths.push_back(steps);
+
+    // A frame of level and upright lines, battlements along its top and curves along its
+    // foot: a strip between the two that left both out would hold a frame of level and
+    // upright lines alone.
+    player::ShapePath frame;
+    frame.segments.push_back(testing::moveTo(2.3, 10.63));
+    for (int i = 0; i < 10; ++i) {
+        const double x = 2.3 + 11.4 * i;
+        frame.segments.push_back(testing::lineTo(x, 4.63));
+        frame.segments.push_back(testing::lineTo(x + 5.7, 4.63));
+        frame.segments.push_back(testing::lineTo(x + 5.7, 10.63));
+        frame.segments.push_back(testing::lineTo(x + 11.4, 10.63));
+    }
+    frame.segments.push_back(testing::lineTo(116.3, 70.37));
+    frame.segments.push_back({player::PathSegment::Kind::CurveTo, {60, 80}, {100, 88}});
+    frame.segments.push_back({player::PathSegment::Kind::CurveTo, {2.3, 70.37}, {10, 88}});
+    frame.segments.push_back(testing::lineTo(2.3, 10.63));
+    frame.fill = player::FillStyle{};
+    frame.fill->color = {0, 90, 40, 230};
+    shape.paths.push_back(frame);
     return shape;
 }
 

@@ -185,28 +185,37 @@ TEST(PixelBlend, APictureFadedByAnAlphaStaysWithinRoundingOfTheExactResultAndOfC
 // every offset (so that it falls in the body and in the tail) must come out the same.
 TEST(PixelBlend, EveryPositionOfARowBlendsAlike) {
     constexpr int kWidth = 45;
+    // An alpha of a half makes every odd channel's product fall halfway between two
+    // values, where the two ways of rounding it could part; an opaque colour takes a
+    // path of its own where the coverage is whole.
+    const struct {
+        double alpha;
+        double rgba[4];
+    } settings[] = {{0.5, {0.25, 0.8, 0.4, 0.7}}, {0.61, {0.9, 0.1, 0.3, 1.0}}, {1.0, {0.5, 0.5, 1.0, 0.5}}};
     std::minstd_rand random(13);
-    const std::vector<std::uint32_t> src = randomRow(random, kWidth);
-    const std::vector<std::uint32_t> dst = randomRow(random, kWidth);
-    const std::vector<std::uint8_t> coverage = randomCoverage(random, kWidth);
-    const double alpha = 0.61;
-    const std::uint32_t colour = premultiplied({0.25, 0.8, 0.4, 0.7});
-    std::vector<std::uint32_t> fadedAlone = dst;
-    std::vector<std::uint32_t> maskedAlone = dst;
-    for (int x = 0; x < kWidth; ++x) {
-        blendWithAlpha(&fadedAlone[static_cast<std::size_t>(x)], &src[static_cast<std::size_t>(x)], 1, alpha);
-        blendColourThroughCoverage(&maskedAlone[static_cast<std::size_t>(x)],
-                                   &coverage[static_cast<std::size_t>(x)], 1, colour);
-    }
-    for (int start = 0; start < 9; ++start) {
-        std::vector<std::uint32_t> faded = dst;
-        std::vector<std::uint32_t> masked = dst;
-        blendWithAlpha(faded.data() + start, src.data() + start, kWidth - start, alpha);
-        blendColourThroughCoverage(masked.data() + start, coverage.data() + start, kWidth - start, colour);
-        for (int x = start; x < kWidth; ++x) {
-            const auto i = static_cast<std::size_t>(x);
-            EXPECT_EQ(faded[i], fadedAlone[i]) << "faded, row from " << start << ", pixel " << x;
-            EXPECT_EQ(masked[i], maskedAlone[i]) << "masked, row from " << start << ", pixel " << x;
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.alpha);
+        const std::vector<std::uint32_t> src = randomRow(random, kWidth);
+        const std::vector<std::uint32_t> dst = randomRow(random, kWidth);
+        const std::vector<std::uint8_t> coverage = randomCoverage(random, kWidth);
+        const std::uint32_t colour = premultiplied(setting.rgba);
+        std::vector<std::uint32_t> fadedAlone = dst;
+        std::vector<std::uint32_t> maskedAlone = dst;
+        for (std::size_t x = 0; x < kWidth; ++x) {
+            blendWithAlpha(&fadedAlone[x], &src[x], 1, setting.alpha);
+            blendColourThroughCoverage(&maskedAlone[x], &coverage[x], 1, colour);
+        }
+        for (int start = 0; start < 9; ++start) {
+            std::vector<std::uint32_t> faded = dst;
+            std::vector<std::uint32_t> masked = dst;
+            blendWithAlpha(faded.data() + start, src.data() + start, kWidth - start, setting.alpha);
+            blendColourThroughCoverage(masked.data() + start, coverage.data() + start, kWidth - start,
+                                       colour);
+            for (int x = start; x < kWidth; ++x) {
+                const auto i = static_cast<std::size_t>(x);
+                EXPECT_EQ(faded[i], fadedAlone[i]) << "faded, row from " << start << ", pixel " << x;
+                EXPECT_EQ(masked[i], maskedAlone[i]) << "masked, row from " << start << ", pixel " << x;
+            }
         }
     }
 }
