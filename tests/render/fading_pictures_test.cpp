@@ -142,11 +142,12 @@ class RecordedPart {
     }
 
     FadingPictures::Part part;
-    std::vector<std::pair<int, int>> drawn;
+    // Recorded by the part's drawing, also of a part the test holds as const.
+    mutable std::vector<std::pair<int, int>> drawn;
 
   private:
     std::function<void(cairo_t*)> drawShape;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
 };
 
 // Paints the part within `clip`, which becomes cr's clip, as a strip paints it.
