@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -461,6 +462,36 @@ TEST(FadingPictures, StripsPaintedByThreadsAtOnceShareThePictures) {
     EXPECT_EQ(coverage.rowsDrawn(), rowsOf({2, 1, 73, 63}));
     EXPECT_EQ(colours.rowsDrawn(), rowsOf({19, 9, 63, 58}));
     EXPECT_EQ(movedCoverage.rowsDrawn(), rowsOf({27, 16, 73, 63}));
+}
+
+// Memory prepared ahead is touched on a thread of its own; the draws meanwhile leave
+// their parts to the caller, and once it is touched the pictures go into it.
+TEST(FadingPictures, UsesPreparedMemoryOnceItIsTouched) {
+    const RecordedPart recorded(FadingPictures::Kind::Colours, 10.5, 5.5, 70, 60);
+    FadingPictures pictures;
+    pictures.prepare(kStage);
+    bool kept = false;
+    for (int draw = 0; draw < 1000 && !kept; ++draw) {
+        const CairoSurface target = backgroundTarget();
+        const CairoSurface expected = backgroundTarget();
+        pictures.beginDraw(kStage);
+        kept = paintWithin(pictures, target.get(), recorded, 0.5, {0, 0, 100, 80});
+        pictures.endDraw();
+        if (kept) {
+            const CairoContext cr(cairo_create(expected.get()));
+            recorded.drawFaded(cr.get(), 0.5);
+            EXPECT_LE(largestDifference(target.get(), expected.get()), 1);
+        } else {
+            EXPECT_EQ(largestDifference(target.get(), expected.get()), 0) << "drawn while being touched";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(recorded.drawn.size(), 1U);
+    pictures.prepare(kStage);
+    EXPECT_EQ(pictures.keptPictures(), 1U) << "memory large enough is kept, and the pictures in it";
+    pictures.prepare({0, 0, 200, 80});
+    EXPECT_EQ(pictures.keptPictures(), 0U) << "pictures in memory given back are let go";
 }
 
 // Once the memory made for the pictures is taken, the parts that come later are left to
