@@ -4,8 +4,8 @@
 // draw after draw with only their alpha changing, and filling a path again costs its
 // rasterisation, and a gradient its colours, every time: a stage-sized gradient fill
 // costs a dozen frame copies at scale 3. Painting the picture of that one fill with the
-// alpha costs about one, and gives the same picture to within a 255th of rounding,
-// because one fill (or one stroke) never overlaps itself. Fading a picture of several
+// alpha costs about one, and gives the same picture to within a 255th or two of
+// rounding, because one fill (or one stroke) never overlaps itself. Fading a picture of several
 // paths would not give the same picture: the lower would no longer show through the
 // upper, so a part here is always one fill or one stroke.
 //
@@ -38,7 +38,10 @@
 // work on one picture at once.
 //
 // paint() is given cr's clip, one rectangle (a strip of the stage) whose sides may cut
-// pixels: the painter draws parts under a mask's shape itself. Where there is no picture
+// pixels: the painter draws parts under a mask's shape itself. A picture's rows are
+// drawn under that clip, since cairo shades a fill's edges otherwise within a clip that
+// cuts pixels; the pixels the clip cuts are left to the caller to draw the part on, as
+// it always would. Where there is no picture
 // or it cannot be used (a target that is not an image surface of 32-bit pixels, or is a
 // group, cairo failing), paint() draws nothing and says so, and the caller draws the part
 // itself.
