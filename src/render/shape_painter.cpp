@@ -85,9 +85,18 @@ constexpr double kPathSlack = 2.0;
 
 // Line widths are in the shape's space and scale with it, but never drawn thinner than
 // one device pixel, so that hairlines stay visible when shrunk.
+double deviceScale(const cairo_matrix_t& m) {
+    return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+}
+
 double lineWidth(double width, const cairo_matrix_t& m) {
-    const double deviceScale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
-    return std::max(std::abs(width), 1.0 / deviceScale);
+    return std::max(std::abs(width), 1.0 / deviceScale(m));
+}
+
+// How far in device pixels a stroke of this width (in the shape's space) reaches beyond
+// its path.
+double strokeReach(double width, const cairo_matrix_t& m) {
+    return width * deviceScale(m) / 2.0;
 }
 
 void setColor(cairo_t* cr, player::Rgba color, double alpha) {
@@ -319,8 +328,7 @@ void ShapePainter::paint(cairo_t* cr, const player::ShapeDef& def, const cairo_m
             drawPart(true, [&] {
                 const double width = lineWidth(style.line->width, matrix);
                 cairo_new_path(cr);
-                appendPath(cr, path,
-                           width * std::sqrt(std::abs(matrix.xx * matrix.yy - matrix.xy * matrix.yx)) / 2.0);
+                appendPath(cr, path, strokeReach(width, matrix));
                 cairo_set_line_width(cr, width);
                 if (!coverage) {
                     setColor(cr, style.line->color, alpha);
@@ -378,9 +386,7 @@ bool ShapePainter::paintFaded(cairo_t* cr, const BuiltPath& path, const cairo_ma
         part.colour = {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
         part.drawWhole = [&whole](cairo_t* onPicture) {
             cairo_set_matrix(onPicture, whole.matrix);
-            const cairo_matrix_t& m = *whole.matrix;
-            whole.painter->appendPath(onPicture, *whole.path,
-                                      whole.lineWidth * std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)) / 2.0);
+            whole.painter->appendPath(onPicture, *whole.path, strokeReach(whole.lineWidth, *whole.matrix));
             cairo_set_line_width(onPicture, whole.lineWidth);
             cairo_stroke(onPicture);
         };
