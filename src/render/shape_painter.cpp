@@ -83,12 +83,13 @@ std::optional<player::Rectangle> pathBounds(const player::ShapePath& path) {
 // pixel wide.
 constexpr double kPathSlack = 2.0;
 
-// Line widths are in the shape's space and scale with it, but never drawn thinner than
-// one device pixel, so that hairlines stay visible when shrunk.
+// How much a matrix scales areas, as one length: the square root of its determinant.
 double deviceScale(const cairo_matrix_t& m) {
     return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
 }
 
+// Line widths are in the shape's space and scale with it, but never drawn thinner than
+// one device pixel, so that hairlines stay visible when shrunk.
 double lineWidth(double width, const cairo_matrix_t& m) {
     return std::max(std::abs(width), 1.0 / deviceScale(m));
 }
@@ -135,6 +136,16 @@ void ShapePainter::appendPath(cairo_t* cr, const BuiltPath& path, double reach) 
     cairo_set_matrix(cr, &matrix);
     const double above = clipTop - reach - 2.0;
     const double below = clipBottom + reach + 2.0;
+    if (path.bounds) {
+        // Within the band whole (a strip of its own, or a picture of the whole stage):
+        // nothing to leave out.
+        const player::Rectangle box = player::transformBounds(
+            player::Matrix{matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0, matrix.y0}, *path.bounds);
+        if (box.y >= above && box.bottom() <= below) {
+            cairo_append_path(cr, &path.path);
+            return;
+        }
+    }
     const auto deviceY = [&matrix](const cairo_path_data_t& point) {
         return matrix.yx * point.point.x + matrix.yy * point.point.y + matrix.y0;
     };
